@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "fake_file_system.h"
+#include "input/spelled_path.h"
 
 namespace {
 
@@ -39,6 +40,17 @@ TEST(SplitCommandLine, ArgumentsAfterTheProgramPath) {
   for (const SplitCase& c : kSplitCases) EXPECT_EQ(splitCommandLine(c.line), c.arguments) << c.line;
 }
 
+Paths added(const std::string& line, FakeFileSystem& files) {
+  Paths log;
+  addCommandLineArguments(
+      line, files, [&](const std::string& path) { log.push_back("file " + path); },
+      [&](const std::string& path) { log.push_back("folder " + path); },
+      [&](const std::string& path, const std::string& reason) {
+        log.push_back("refused " + path + ": " + reason);
+      });
+  return log;
+}
+
 TEST(AddCommandLineArguments, AttributesAsWrittenThenTheLongForm) {
   FakeFileSystem files;
   files.setAttributes("C:\\DOCUME~1", 16);
@@ -51,15 +63,34 @@ TEST(AddCommandLineArguments, AttributesAsWrittenThenTheLongForm) {
   files.setAttributes("report.txt", 32);  // relative to C:\Work
   files.answer("C:\\Work\\report.txt", {{"Report.txt", 32}});
 
-  Paths log;
-  auto addFile = [&](const std::string& path) { log.push_back("file " + path); };
-  auto addFolder = [&](const std::string& path) { log.push_back("folder " + path); };
-  addCommandLineArguments(
-      "selvat.exe C:\\DOCUME~1 C:\\RO C:\\data\\SUMMAR~1.TXT C:\\NoSuch\\x.txt report.txt", files,
-      addFile, addFolder);
+  EXPECT_EQ(
+      added("selvat.exe C:\\DOCUME~1 C:\\RO C:\\data\\SUMMAR~1.TXT C:\\NoSuch\\x.txt report.txt",
+            files),
+      (Paths{"folder C:\\Documents", "file C:\\Read Only", "file C:\\Data\\Summary.txt",
+             "file C:\\NoSuch\\x.txt", "file C:\\Work\\Report.txt"}));
+}
 
-  EXPECT_EQ(log, (Paths{"folder C:\\Documents", "file C:\\Read Only", "file C:\\Data\\Summary.txt",
-                        "file C:\\NoSuch\\x.txt", "file C:\\Work\\Report.txt"}));
+// The line comes in UTF-8. A name the code page cannot spell is reached by
+// its short name, which the long-name walk keeps; one without a short name,
+// and one that names nothing, are refused.
+TEST(AddCommandLineArguments, NamesTheCodePageCannotSpell) {
+  FakeFileSystem files;
+  files.setBestFit(u8"C:\\data\\café.txt", "C:\\data\\cafe.txt");
+  files.setBestFit(u8"café.txt", "cafe.txt");
+  files.setShortPath(u8"C:\\data\\café.txt", "C:\\data\\CAF_~CRT.TXT");
+  files.setAttributes("C:\\data\\CAF_~CRT.TXT", 32);
+  files.answer("C:\\data\\CAF_~CRT.TXT", {{"cafe.txt", 32, false, "CAF_~CRT.TXT"}});
+  files.answer("C:\\data", {{"Data", 16}});
+  files.setBestFit(u8"C:\\x\\简体.txt", "C:\\x\\?体.txt");
+  files.setBestFit(u8"D:\\😀.txt", "D:\\??.txt");
+  files.setBestFit(u8"😀.txt", "??.txt");
+  files.setShortPath(u8"D:\\😀.txt", u8"D:\\😀.txt");  // a volume without short names
+
+  // (Outside the macro, which would quote the line in the code page.)
+  const Paths log = added(u8"selvat.exe \"C:\\data\\café.txt\" C:\\x\\简体.txt D:\\😀.txt", files);
+  EXPECT_EQ(log, (Paths{"file C:\\Data\\CAF_~CRT.TXT",
+                        "refused C:\\x\\?体.txt: " + std::string(kUnspellableMissing),
+                        "refused D:\\??.txt: " + std::string(kNoShortName)}));
 }
 
 }  // namespace
