@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cstdio>
 #include <memory>
+#include <mutex>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -23,8 +24,6 @@ constexpr std::size_t kChunk = 256 * 1024;
 constexpr std::size_t kOutputBuffer = 1024 * 1024;
 // Room for the headers and the directory of a small archive, beside its data.
 constexpr std::uint64_t kHeadersRoom = 64 * 1024;
-// What zlib keeps in its window beyond the farthest match (MIN_LOOKAHEAD).
-constexpr std::uint64_t kLookahead = 262;
 // Entries from this size on deflate on every core.
 constexpr std::uint64_t kParallelFrom = 4 * 1024 * 1024;
 
@@ -74,13 +73,67 @@ const char* archiveFault(FileFault fault) {
   fail(ResultCode::InputUnreadable, inputFault(fault) + path);
 }
 
+// The temporary file beside the archive, made at its first write; removed
+// unless it became the archive. A small archive is complete in memory
+// before the file is made, so the folder is touched only to write it whole.
+class TemporaryArchive {
+ public:
+  TemporaryArchive(FileSystem& fileSystem, const std::string& archive, const CodePage& codePage)
+      : fileSystem_(fileSystem), archive_(archive), codePage_(codePage) {}
+  ~TemporaryArchive() {
+    writer_.reset();
+    if (!path_.empty()) fileSystem_.remove(path_);
+  }
+  TemporaryArchive(const TemporaryArchive&) = delete;
+  TemporaryArchive& operator=(const TemporaryArchive&) = delete;
+
+  FileWriter& writer() {
+    if (!writer_) create();
+    return *writer_;
+  }
+  const std::string& path() const { return path_; }
+  void commit() {
+    bool moved = writer().replaceOpen(archive_);
+    writer_.reset();
+    if (!moved && !fileSystem_.replace(path_, archive_)) notWritable(archive_);
+    path_.clear();
+  }
+
+ private:
+  void create() {
+    std::string folder = folderPart(archive_, codePage_);
+    auto seed =
+        static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
+    for (int attempt = 0; attempt < 100; ++attempt) {
+      char suffix[32];
+      std::snprintf(suffix, sizeof suffix, "~zip%08x.tmp",
+                    static_cast<unsigned>((seed + attempt * 7919u) & 0xFFFFFFFFu));
+      std::string candidate = folder + suffix;
+      CreateStatus status = CreateStatus::Failed;
+      writer_ = fileSystem_.createNew(candidate, status);
+      if (status == CreateStatus::Created && writer_) {
+        path_ = candidate;
+        return;
+      }
+      if (status != CreateStatus::Exists) break;
+    }
+    notWritable(archive_);
+  }
+
+  FileSystem& fileSystem_;
+  const std::string& archive_;
+  const CodePage& codePage_;
+  std::unique_ptr<FileWriter> writer_;
+  std::string path_;
+};
+
 // Buffered writing to the temporary archive, keeping track of the position.
 // What is still in the buffer is changed there: a small archive reaches the
 // file in one write, its headers written again and its tail cut in memory.
 class Output {
  public:
-  Output(FileWriter& file, const std::string& path, std::uint64_t expectedSize)
-      : file_(file), path_(path) {
+  Output(TemporaryArchive& temporary, const std::string& path, std::uint64_t expectedSize)
+      : temporary_(temporary), path_(path) {
     buffer_.reserve(static_cast<std::size_t>(std::min<std::uint64_t>(expectedSize, kOutputBuffer)));
   }
 
@@ -88,7 +141,7 @@ class Output {
     const char* bytes = static_cast<const char*>(data);
     if (buffer_.size() + size > kOutputBuffer) drain();
     if (size >= kOutputBuffer) {
-      if (!file_.write(bytes, size)) notWritable(path_);
+      if (!temporary_.writer().write(bytes, size)) notWritable(path_);
       bufferStart_ += size;
       fileSize_ = std::max(fileSize_, bufferStart_);
     } else {
@@ -105,7 +158,8 @@ class Output {
       return;
     }
     drain();
-    if (!file_.seek(at) || !file_.write(bytes.data(), bytes.size()) || !file_.seek(position_))
+    FileWriter& file = temporary_.writer();
+    if (!file.seek(at) || !file.write(bytes.data(), bytes.size()) || !file.seek(position_))
       notWritable(path_);
   }
   // Goes back to an earlier position; what comes after it is written anew.
@@ -114,7 +168,7 @@ class Output {
       buffer_.resize(static_cast<std::size_t>(to - bufferStart_));
     } else {
       buffer_.clear();
-      if (!file_.seek(to)) notWritable(path_);
+      if (!temporary_.writer().seek(to)) notWritable(path_);
       bufferStart_ = to;
     }
     position_ = to;
@@ -122,19 +176,21 @@ class Output {
   // Ends the file at the position (cutting what a rewind left behind) and flushes it to the disk.
   void finish() {
     drain();
-    if ((fileSize_ > position_ && !file_.truncate()) || !file_.flush()) notWritable(path_);
+    FileWriter& file = temporary_.writer();
+    if ((fileSize_ > position_ && !file.truncate()) || !file.flush()) notWritable(path_);
   }
   std::uint64_t position() const { return position_; }
 
  private:
   void drain() {
-    if (!buffer_.empty() && !file_.write(buffer_.data(), buffer_.size())) notWritable(path_);
+    if (!buffer_.empty() && !temporary_.writer().write(buffer_.data(), buffer_.size()))
+      notWritable(path_);
     bufferStart_ += buffer_.size();
     fileSize_ = std::max(fileSize_, bufferStart_);
     buffer_.clear();
   }
 
-  FileWriter& file_;
+  TemporaryArchive& temporary_;
   const std::string& path_;
   std::vector<char> buffer_;
   std::uint64_t bufferStart_ = 0;  // the file position of the buffer's first byte
@@ -142,61 +198,46 @@ class Output {
   std::uint64_t position_ = 0;
 };
 
-// The temporary file beside the archive; removed unless it became the archive.
-class TemporaryArchive {
+// The deflate stream of the last entry, kept for the next one of the same
+// level (in this call or the next): setting a stream up costs more than
+// deflating a small file, and a reset one gives the same bytes.
+class KeptStream {
  public:
-  TemporaryArchive(FileSystem& fileSystem, const std::string& archive, const CodePage& codePage)
-      : fileSystem_(fileSystem) {
-    std::string folder = folderPart(archive, codePage);
-    auto seed =
-        static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
-    for (int attempt = 0; attempt < 100; ++attempt) {
-      char suffix[32];
-      std::snprintf(suffix, sizeof suffix, "~zip%08x.tmp",
-                    static_cast<unsigned>((seed + attempt * 7919u) & 0xFFFFFFFFu));
-      std::string candidate = folder + suffix;
-      CreateStatus status = CreateStatus::Failed;
-      writer_ = fileSystem_.createNew(candidate, status);
-      if (status == CreateStatus::Created && writer_) {
-        path_ = candidate;
-        return;
-      }
-      if (status != CreateStatus::Exists) break;
+  static std::unique_ptr<RawDeflateStream> take(int level) {
+    std::unique_ptr<RawDeflateStream> stream;
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      if (kept_ && kept_->level() == level) stream = std::move(kept_);
     }
-    notWritable(archive);
+    if (!stream || deflateReset(stream->get()) != Z_OK)
+      stream = std::make_unique<RawDeflateStream>(level);
+    return stream;
   }
-  ~TemporaryArchive() {
-    writer_.reset();
-    if (!path_.empty()) fileSystem_.remove(path_);
-  }
-  TemporaryArchive(const TemporaryArchive&) = delete;
-  TemporaryArchive& operator=(const TemporaryArchive&) = delete;
-
-  FileWriter& writer() { return *writer_; }
-  const std::string& path() const { return path_; }
-  void commit(const std::string& archive) {
-    writer_.reset();
-    if (!fileSystem_.replace(path_, archive)) notWritable(archive);
-    path_.clear();
+  static void give(std::unique_ptr<RawDeflateStream> stream) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    kept_ = std::move(stream);
   }
 
  private:
-  FileSystem& fileSystem_;
-  std::unique_ptr<FileWriter> writer_;
-  std::string path_;
+  static std::mutex mutex_;
+  static std::unique_ptr<RawDeflateStream> kept_;
 };
+
+std::mutex KeptStream::mutex_;
+std::unique_ptr<RawDeflateStream> KeptStream::kept_;
 
 class Deflater {
  public:
-  // The window need not be larger than the input (and its lookahead) to give
-  // the same bytes; a small window is less memory to set up for a small file.
-  Deflater(int level, std::uint64_t inputSize) : stream_(level, windowBitsFor(inputSize)) {}
+  explicit Deflater(int level) : stream_(KeptStream::take(level)) {}
+  ~Deflater() { KeptStream::give(std::move(stream_)); }
+  Deflater(const Deflater&) = delete;
+  Deflater& operator=(const Deflater&) = delete;
 
   // Feeds input (finish on the last piece) and hands each full output piece to sink.
   template <typename Sink>
   void feed(const unsigned char* data, std::size_t size, bool finish,
             std::vector<unsigned char>& out, Sink&& sink) {
-    z_stream* stream = stream_.get();
+    z_stream* stream = stream_->get();
     stream->next_in = const_cast<unsigned char*>(data);
     stream->avail_in = static_cast<uInt>(size);
     int result;
@@ -210,14 +251,7 @@ class Deflater {
   }
 
  private:
-  static int windowBitsFor(std::uint64_t inputSize) {
-    int windowBits = 9;
-    while (windowBits < MAX_WBITS && (std::uint64_t{1} << windowBits) < inputSize + kLookahead)
-      ++windowBits;
-    return windowBits;
-  }
-
-  RawDeflateStream stream_;
+  std::unique_ptr<RawDeflateStream> stream_;
 };
 
 // Whether the entry's central header will carry ZIP64 fields; the local
@@ -290,7 +324,8 @@ class ArchiveBuilder {
         progress_(progress),
         out_(out),
         total_(total),
-        input_(kChunk),
+        // A buffer no larger than the work: memory that is not touched costs nothing to set up.
+        input_(static_cast<std::size_t>(std::min<std::uint64_t>(kChunk, total + 1))),
         // Deflate's output of a small archive needs no more than its input.
         compressed_(static_cast<std::size_t>(std::min<std::uint64_t>(kChunk, total + 1024))) {}
 
@@ -299,7 +334,7 @@ class ArchiveBuilder {
                  const std::string& label) {
     if (!archive.seek(start)) damagedArchive(request_.archive);
     for (std::uint64_t left = length; left > 0;) {
-      std::size_t piece = static_cast<std::size_t>(std::min<std::uint64_t>(left, kChunk));
+      std::size_t piece = static_cast<std::size_t>(std::min<std::uint64_t>(left, input_.size()));
       std::optional<std::size_t> got = archive.read(input_.data(), piece);
       if (!got || *got == 0) damagedArchive(request_.archive);
       out_.write(input_.data(), *got);
@@ -405,7 +440,7 @@ class ArchiveBuilder {
   }
 
   void deflateData(Entry& entry, FileReader& file, const Source& source) {
-    Deflater deflater(request_.level, source.info.size);
+    Deflater deflater(request_.level);
     std::uint32_t crc = static_cast<std::uint32_t>(crc32(0, nullptr, 0));
     std::uint64_t readSoFar = 0, written = 0;
     auto sink = [&](const unsigned char* data, std::size_t size) {
@@ -592,7 +627,7 @@ Outcome build(const ArchiveRequest& request, FileSystem& fileSystem, const CodeP
   }
 
   TemporaryArchive temporary(fileSystem, request.archive, codePage);
-  Output out(temporary.writer(), request.archive, total + kHeadersRoom);
+  Output out(temporary, request.archive, total + kHeadersRoom);
   ArchiveBuilder builder(request, fileSystem, codePage, progress, out, total);
   // What lies before the first entry (a program stub) stays in front of them.
   if (old.prefixLength > 0)
@@ -608,7 +643,7 @@ Outcome build(const ArchiveRequest& request, FileSystem& fileSystem, const CodeP
   out.finish();
   oldArchive.reset();
   verify(temporary.writer(), temporary.path(), written, request.archive);
-  temporary.commit(request.archive);
+  temporary.commit();
   return {ResultCode::Ok, "書庫を作成しました: " + request.archive};
 }
 

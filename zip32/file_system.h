@@ -38,6 +38,9 @@ class FileWriter : public FileReader {
   virtual bool write(const void* data, std::size_t size) = 0;  // all or failure
   virtual bool truncate() = 0;  // ends the file at the current position
   virtual bool flush() = 0;     // to the disk, not only to the system
+  // Moves the file, still open, to path in place of what is there, where the
+  // system renames open files; false leaves it where it is.
+  virtual bool replaceOpen(const std::string& /*path*/) { return false; }
 };
 
 enum class CreateStatus { Created, Exists, Failed };

@@ -3,6 +3,10 @@
 // code page may not spell them.
 #include <windows.h>
 
+#include <cstddef>
+#include <cstring>
+#include <vector>
+
 #include "file_system.h"
 
 namespace zip32 {
@@ -61,6 +65,25 @@ std::wstring wideOf(const std::string& text, UINT codePage) {
   return wide;
 }
 
+// The system's own form of a full path on a drive (\??\C:\...), which a
+// rename by handle takes as it is on Windows and under Wine alike; nullopt
+// for other paths (shares, devices), which are renamed by name.
+std::optional<std::wstring> systemPathOf(const std::string& path) {
+  std::wstring given = wideOf(path, CP_ACP);
+  std::wstring full;
+  DWORD needed = GetFullPathNameW(given.c_str(), 0, nullptr, nullptr);
+  while (needed > full.size()) {
+    full.resize(needed);
+    needed = GetFullPathNameW(given.c_str(), needed, full.data(), nullptr);
+  }
+  if (needed == 0) return std::nullopt;
+  full.resize(needed);
+  bool onDrive = full.size() >= 3 && full[1] == L':' && full[2] == L'\\' &&
+                 ((full[0] >= L'A' && full[0] <= L'Z') || (full[0] >= L'a' && full[0] <= L'z'));
+  if (!onDrive) return std::nullopt;
+  return L"\\??\\" + full;
+}
+
 // The code-page form of a name, where it spells every character exactly.
 std::optional<std::string> exactCodePageForm(const wchar_t* name) {
   BOOL inexact = FALSE;
@@ -106,6 +129,21 @@ class Win32File : public FileWriter {
   }
   bool truncate() override { return SetEndOfFile(handle_.get()) != FALSE; }
   bool flush() override { return FlushFileBuffers(handle_.get()) != FALSE; }
+  // Renamed by the open handle: under Wine, one server call in place of
+  // MoveFileEx's opening, two look-ups of the target and closing.
+  bool replaceOpen(const std::string& path) override {
+    std::optional<std::wstring> target = systemPathOf(path);
+    if (!target) return false;
+    std::size_t bytes = target->size() * sizeof(wchar_t);
+    std::vector<char> buffer(offsetof(FILE_RENAME_INFO, FileName) + bytes + sizeof(wchar_t));
+    auto* rename = reinterpret_cast<FILE_RENAME_INFO*>(buffer.data());
+    rename->ReplaceIfExists = TRUE;
+    rename->RootDirectory = nullptr;
+    rename->FileNameLength = static_cast<DWORD>(bytes);
+    std::memcpy(rename->FileName, target->c_str(), bytes + sizeof(wchar_t));
+    return SetFileInformationByHandle(handle_.get(), FileRenameInfo, rename,
+                                      static_cast<DWORD>(buffer.size())) != FALSE;
+  }
 
  private:
   Handle handle_;
@@ -148,8 +186,8 @@ class Win32FileSystem : public FileSystem {
   }
 
   std::unique_ptr<FileWriter> createNew(const std::string& path, CreateStatus& status) override {
-    HANDLE handle = CreateFileA(path.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, CREATE_NEW,
-                                FILE_ATTRIBUTE_NORMAL, nullptr);
+    HANDLE handle = CreateFileA(path.c_str(), GENERIC_READ | GENERIC_WRITE | DELETE, 0, nullptr,
+                                CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (handle == INVALID_HANDLE_VALUE) {
       DWORD error = GetLastError();
       status = error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS ? CreateStatus::Exists

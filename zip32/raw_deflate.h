@@ -10,11 +10,9 @@ namespace zip32 {
 
 class RawDeflateStream {
  public:
-  // A window smaller than 2^15 gives the same bytes for an input that fits
-  // in it, with less memory to set up.
-  explicit RawDeflateStream(int level, int windowBits = MAX_WBITS) {
+  explicit RawDeflateStream(int level) : level_(level) {
     std::memset(&stream_, 0, sizeof stream_);
-    if (deflateInit2(&stream_, level, Z_DEFLATED, -windowBits, 8, Z_DEFAULT_STRATEGY) != Z_OK)
+    if (deflateInit2(&stream_, level, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY) != Z_OK)
       throw std::bad_alloc();
   }
   ~RawDeflateStream() { deflateEnd(&stream_); }
@@ -22,9 +20,11 @@ class RawDeflateStream {
   RawDeflateStream& operator=(const RawDeflateStream&) = delete;
 
   z_stream* get() { return &stream_; }
+  int level() const { return level_; }
 
  private:
   z_stream stream_;
+  int level_;
 };
 
 }  // namespace zip32

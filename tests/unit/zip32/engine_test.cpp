@@ -46,6 +46,29 @@ std::string recordBytes(const std::string& archive, const Entry& entry) {
   return readFile(archive).substr(entry.localOffset, local.length + entry.compressedSize);
 }
 
+// A fresh zlib stream's raw deflate of data at level.
+std::string zlibDeflate(const std::string& data, int level) {
+  std::string out(compressBound(static_cast<uLong>(data.size())) + 16, '\0');
+  z_stream stream{};
+  deflateInit2(&stream, level, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY);
+  stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data.data()));
+  stream.avail_in = static_cast<uInt>(data.size());
+  stream.next_out = reinterpret_cast<Bytef*>(out.data());
+  stream.avail_out = static_cast<uInt>(out.size());
+  EXPECT_EQ(deflate(&stream, Z_FINISH), Z_STREAM_END);
+  out.resize(stream.total_out);
+  deflateEnd(&stream);
+  return out;
+}
+
+// The deflated data of an archive's only entry, as the archive holds it.
+std::string storedData(const std::string& archive) {
+  const Entry entry = directoryOf(archive).entries.at(0);
+  std::unique_ptr<FileReader> file = systemFileSystem().openRead(archive);
+  std::uint64_t start = readLocalHeader(*file, 0, archive).length;
+  return readFile(archive).substr(start, entry.compressedSize);
+}
+
 class EngineTest : public ::testing::Test {
  protected:
   Outcome run(const std::string& archive, std::vector<std::string> patterns, int level = 6,
@@ -99,48 +122,27 @@ TEST_F(EngineTest, DeflatesToWhatZlibGivesAtTheLevel) {
   writeFile(at("a.txt"), data);
   for (int level : {1, 6, 9}) {
     ASSERT_EQ(run(at("a.zip"), {at("a.txt")}, level).code, ResultCode::Ok);
-    uLongf bound = compressBound(static_cast<uLong>(data.size()));
-    std::string zlibOut(bound, '\0');
-    z_stream stream{};
-    deflateInit2(&stream, level, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY);
-    stream.next_in = reinterpret_cast<Bytef*>(data.data());
-    stream.avail_in = static_cast<uInt>(data.size());
-    stream.next_out = reinterpret_cast<Bytef*>(zlibOut.data());
-    stream.avail_out = static_cast<uInt>(bound);
-    ASSERT_EQ(deflate(&stream, Z_FINISH), Z_STREAM_END);
-    deflateEnd(&stream);
-    EXPECT_LE(directoryOf(at("a.zip")).entries.at(0).compressedSize, stream.total_out) << level;
+    EXPECT_LE(directoryOf(at("a.zip")).entries.at(0).compressedSize,
+              zlibDeflate(data, level).size())
+        << level;
   }
 }
 
-// A small file deflates with a window no larger than it needs: the bytes
-// are still exactly zlib's with its full window, at the sizes around the
-// window steps too.
+// One deflate stream serves file after file and call after call, reset in
+// between: every file still gets exactly the bytes of a fresh zlib stream,
+// whatever level and size came before.
 TEST_F(EngineTest, SmallFilesDeflateToExactlyZlibsBytes) {
-  for (std::size_t size : {1u, 250u, 251u, 5000u, 16122u, 16123u, 32506u, 32507u, 70000u}) {
-    std::string data = textLike(size);
-    writeFile(at("s.txt"), data);
-    for (int level : {1, 6, 9}) {
+  for (int level : {1, 6, 9}) {
+    for (std::size_t size : {1u, 250u, 251u, 5000u, 16122u, 16123u, 32506u, 32507u, 70000u}) {
+      std::string data = textLike(size);
+      writeFile(at("s.txt"), data);
       ASSERT_EQ(run(at("s.zip"), {at("s.txt")}, level).code, ResultCode::Ok);
-      std::string zlibOut(compressBound(static_cast<uLong>(size)) + 16, '\0');
-      z_stream stream{};
-      deflateInit2(&stream, level, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY);
-      stream.next_in = reinterpret_cast<Bytef*>(data.data());
-      stream.avail_in = static_cast<uInt>(size);
-      stream.next_out = reinterpret_cast<Bytef*>(zlibOut.data());
-      stream.avail_out = static_cast<uInt>(zlibOut.size());
-      ASSERT_EQ(deflate(&stream, Z_FINISH), Z_STREAM_END);
-      zlibOut.resize(stream.total_out);
-      deflateEnd(&stream);
-      const Entry entry = directoryOf(at("s.zip")).entries.at(0);
-      if (entry.method == kStored) {
+      std::string zlibOut = zlibDeflate(data, level);
+      if (directoryOf(at("s.zip")).entries.at(0).method == kStored) {
         EXPECT_GE(zlibOut.size(), size) << size << " stored at " << level;
         continue;
       }
-      std::unique_ptr<FileReader> file = systemFileSystem().openRead(at("s.zip"));
-      std::uint64_t start = readLocalHeader(*file, 0, "s.zip").length;
-      EXPECT_EQ(readFile(at("s.zip")).substr(start, entry.compressedSize), zlibOut)
-          << size << " at level " << level;
+      EXPECT_EQ(storedData(at("s.zip")), zlibOut) << size << " at level " << level;
     }
   }
 }
@@ -370,6 +372,19 @@ class CancelAfter : public Progress {
  private:
   std::uint64_t bytes_;
 };
+
+// A file cancelled in the middle of its deflate leaves the stream mid-way;
+// the next file is not the worse for it.
+TEST_F(EngineTest, AfterACancelledDeflateTheNextFileGetsZlibsBytes) {
+  writeFile(at("long.txt"), textLike(1500000));  // several pieces, one thread
+  CancelAfter progress(300000);
+  ASSERT_EQ(run(at("long.zip"), {at("long.txt")}, 6, true, nullptr, &progress).code,
+            ResultCode::Cancelled);
+  std::string data = textLike(20000);
+  writeFile(at("s.txt"), data);
+  ASSERT_EQ(run(at("s.zip"), {at("s.txt")}, 6).code, ResultCode::Ok);
+  EXPECT_EQ(storedData(at("s.zip")), zlibDeflate(data, 6));
+}
 
 TEST_F(EngineTest, FailureOrCancelLeavesTheOldArchiveExactlyAsItWas) {
   writeFile(at("a.txt"), textLike(2000000));

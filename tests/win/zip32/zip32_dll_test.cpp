@@ -332,6 +332,28 @@ TEST_F(Zip32DllTest, MessagesNameTheCause) {
             "書庫ファイルを置くフォルダが見つかりません: " + at("none\\x.zip"));
 }
 
+// The finished archive is renamed into place by its open handle, which
+// takes a full path: paths relative to the current folder, or with "." and
+// ".." in them, still put it where they name.
+TEST_F(Zip32DllTest, RelativeArchivePathsLandWhereTheyName) {
+  ASSERT_TRUE(CreateDirectoryA(at("sub").c_str(), nullptr));
+  writeFile(at("a.txt"), textLike(3000));
+  char before[MAX_PATH * 2];
+  ASSERT_GT(GetCurrentDirectoryA(sizeof before, before), 0u);
+  ASSERT_TRUE(SetCurrentDirectoryA(at("sub").c_str()));
+  int plain = zip("-6 -q -j \"here.zip\" \"..\\a.txt\"");
+  int up = zip("-6 -q -j \".\\..\\up.zip\" \"" + at("a.txt") + "\"");
+  int updated = zip("-6 -q -j \"here.zip\" \"" + at("a.txt") + "\"");
+  SetCurrentDirectoryA(before);
+  EXPECT_EQ(plain, Ok);
+  EXPECT_EQ(up, Ok);
+  EXPECT_EQ(updated, Ok);
+  EXPECT_EQ(checkArchive(at("sub\\here.zip"), {"a.txt"}), 0);
+  EXPECT_EQ(checkArchive(at("up.zip"), {"a.txt"}), 0);
+  EXPECT_EQ(namesIn(at("sub\\")), (std::vector<std::string>{"here.zip"}));
+  EXPECT_EQ(namesIn(folder_).size(), 3u) << "a.txt, sub and up.zip";
+}
+
 TEST_F(Zip32DllTest, OutputBufferIsNeverWrittenPastItsSize) {
   for (DWORD size : {0u, 1u, 7u, 16u}) {
     char output[32];
@@ -384,6 +406,14 @@ TEST_F(Zip32DllTest, ExistingArchivesThatCannotBeUpdatedStayAsTheyWere) {
     // Another program holds the archive itself.
     Handle locked(CreateFileA(at("a.zip").c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
                               OPEN_EXISTING, 0, nullptr));
+    EXPECT_EQ(zip("-6 -q -j \"" + at("a.zip") + "\" \"" + at("a.txt") + "\""), NotWritable);
+  }
+  {
+    // Another program reads the archive and lets others read it, but not replace it: the
+    // new archive is made and then cannot be put in its place.
+    Handle reading(CreateFileA(at("a.zip").c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                               OPEN_EXISTING, 0, nullptr));
+    ASSERT_NE(reading.get(), INVALID_HANDLE_VALUE);
     EXPECT_EQ(zip("-6 -q -j \"" + at("a.zip") + "\" \"" + at("a.txt") + "\""), NotWritable);
   }
   // A read-only archive is not replaced. (Wine run by root reports no file
