@@ -25,6 +25,8 @@ using zip32::ResultCode;
 
 // Held while a Zip call runs in any process of the session.
 const char kRunningName[] = "Local\\SelvatZip32jRunning";
+// Set by the holder of that mutex, for ZipGetRunning to read.
+const char kMarkName[] = "Local\\SelvatZip32jRunningMark";
 // Zip calls of this process, also those made from a message pumped inside a call.
 std::atomic<bool> gInCall{false};
 
@@ -48,6 +50,39 @@ class SessionMutex {
   HANDLE handle_;
 };
 
+// A word the session's processes share, set while a Zip call holds the
+// mutex: a caller that asks before every archive whether the library is
+// busy reads it, and asks the mutex itself (a call into the system, a
+// round trip to Wine's server) only while it is set, or where a process
+// ended inside a call and left it set.
+class SessionMark {
+ public:
+  static volatile LONG* word() {
+    static SessionMark mark;
+    return mark.view_;
+  }
+  SessionMark(const SessionMark&) = delete;
+  SessionMark& operator=(const SessionMark&) = delete;
+
+ private:
+  SessionMark()
+      : mapping_(CreateFileMappingA(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0, sizeof(LONG),
+                                    kMarkName)) {
+    if (mapping_)
+      view_ = static_cast<volatile LONG*>(MapViewOfFile(mapping_, FILE_MAP_WRITE, 0, 0, 0));
+  }
+  ~SessionMark() {
+    if (view_) UnmapViewOfFile(const_cast<LONG*>(view_));
+    if (mapping_) CloseHandle(mapping_);
+  }
+  HANDLE mapping_;
+  volatile LONG* view_ = nullptr;
+};
+
+void setMark(LONG value) {
+  if (volatile LONG* mark = SessionMark::word()) InterlockedExchange(mark, value);
+}
+
 // Holds the session's mutex for one Zip call.
 class RunningMutex {
  public:
@@ -57,9 +92,12 @@ class RunningMutex {
       DWORD wait = WaitForSingleObject(handle, 200);
       owned_ = wait == WAIT_OBJECT_0 || wait == WAIT_ABANDONED;
     }
+    if (owned_) setMark(1);
   }
   ~RunningMutex() {
-    if (owned_) ReleaseMutex(SessionMutex::handle());
+    if (!owned_) return;
+    setMark(0);
+    ReleaseMutex(SessionMutex::handle());
   }
   RunningMutex(const RunningMutex&) = delete;
   RunningMutex& operator=(const RunningMutex&) = delete;
@@ -170,10 +208,15 @@ std::uint16_t ZIP32_WINAPI ZipGetVersion(void) noexcept {
 
 std::int32_t ZIP32_WINAPI ZipGetRunning(void) noexcept {
   if (gInCall) return 1;
+  volatile LONG* mark = SessionMark::word();
+  if (mark && *mark == 0) return 0;
   HANDLE handle = SessionMutex::handle();
   if (!handle) return 0;
   DWORD wait = WaitForSingleObject(handle, 0);
-  if (wait == WAIT_OBJECT_0 || wait == WAIT_ABANDONED) ReleaseMutex(handle);
+  if (wait == WAIT_OBJECT_0 || wait == WAIT_ABANDONED) {
+    setMark(0);  // what a process that ended inside a call left
+    ReleaseMutex(handle);
+  }
   return wait == WAIT_TIMEOUT ? 1 : 0;
 }
 }

@@ -745,33 +745,82 @@ TEST_F(Zip32DllTest, NoProgressWindowForArchivesDoneAtOnce) {
   EXPECT_EQ(checkArchive(at("all.zip"), {"doc0.txt", "doc1.txt", "doc2.txt"}), 0);
 }
 
+// A Zip call of another process, held in the middle by zip32_busy_helper.
+class HeldCall {
+ public:
+  HeldCall(const std::string& archive, const std::string& input)
+      : started_(CreateEventA(nullptr, TRUE, FALSE, "SelvatZipTestStarted")),
+        release_(CreateEventA(nullptr, TRUE, FALSE, "SelvatZipTestRelease")) {
+    // Quotes inside the one argument are escaped as \" for the helper's argument split.
+    std::string line =
+        "zip32_busy_helper.exe SelvatZipTestStarted SelvatZipTestRelease \"-9 -j \\\"" + archive +
+        "\\\" \\\"" + input + "\\\"\"";
+    STARTUPINFOA startup{};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION process{};
+    if (!CreateProcessA(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
+                        &startup, &process))
+      return;
+    CloseHandle(process.hThread);
+    helper_ = process.hProcess;
+    held_ = WaitForSingleObject(started_.get(), 20000) == WAIT_OBJECT_0;
+  }
+  ~HeldCall() {
+    if (!helper_) return;
+    TerminateProcess(helper_, 1);
+    CloseHandle(helper_);
+  }
+  HeldCall(const HeldCall&) = delete;
+  HeldCall& operator=(const HeldCall&) = delete;
+
+  bool held() const { return held_; }
+  // Lets the call finish; the helper's exit code, or -1.
+  int release() {
+    SetEvent(release_.get());
+    DWORD code = static_cast<DWORD>(-1);
+    if (WaitForSingleObject(helper_, 60000) == WAIT_OBJECT_0) GetExitCodeProcess(helper_, &code);
+    return static_cast<int>(code);
+  }
+  // Ends the helper in the middle of its call, as a crash would.
+  void end() {
+    TerminateProcess(helper_, 1);
+    WaitForSingleObject(helper_, 10000);
+  }
+
+ private:
+  Handle started_, release_;
+  HANDLE helper_ = nullptr;
+  bool held_ = false;
+};
+
 TEST_F(Zip32DllTest, BusyInAnotherProcess) {
   // Long enough for the helper's progress window, whose messages let it hold the call.
   writeFile(at("big.txt"), textLike(40000000));
   writeFile(at("small.txt"), textLike(4000));
-  Handle started(CreateEventA(nullptr, TRUE, FALSE, "SelvatZipTestStarted"));
-  Handle release(CreateEventA(nullptr, TRUE, FALSE, "SelvatZipTestRelease"));
-  // Quotes inside the one argument are escaped as \" for the helper's argument split.
-  std::string line =
-      "zip32_busy_helper.exe SelvatZipTestStarted SelvatZipTestRelease \"-9 -j \\\"" + at("h.zip") +
-      "\\\" \\\"" + at("big.txt") + "\\\"\"";
-  STARTUPINFOA startup{};
-  startup.cb = sizeof startup;
-  PROCESS_INFORMATION process{};
-  ASSERT_TRUE(CreateProcessA(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
-                             &startup, &process));
-  Handle thread(process.hThread), helper(process.hProcess);
-  ASSERT_EQ(WaitForSingleObject(started.get(), 20000), WAIT_OBJECT_0);
+  HeldCall call(at("h.zip"), at("big.txt"));
+  ASSERT_TRUE(call.held());
   EXPECT_EQ(getRunning_(), 1);
   EXPECT_EQ(zip("-6 -q -j \"" + at("mine.zip") + "\" \"" + at("small.txt") + "\""), Busy);
-  SetEvent(release.get());
-  ASSERT_EQ(WaitForSingleObject(helper.get(), 60000), WAIT_OBJECT_0);
-  DWORD code = 99;
-  GetExitCodeProcess(helper.get(), &code);
-  EXPECT_EQ(code, 0u);
+  EXPECT_EQ(call.release(), 0);
   EXPECT_EQ(getRunning_(), FALSE);
   EXPECT_EQ(zip("-6 -q -j \"" + at("mine.zip") + "\" \"" + at("small.txt") + "\""), Ok);
   EXPECT_EQ(checkArchive(at("h.zip"), {"big.txt"}), 0);
+}
+
+// A process that ends inside a call (a crash, the task manager) leaves the
+// library free for the others.
+TEST_F(Zip32DllTest, ACallWhoseProcessEndedLeavesTheLibraryFree) {
+  writeFile(at("big.txt"), textLike(20000000));
+  writeFile(at("small.txt"), textLike(4000));
+  HeldCall call(at("h.zip"), at("big.txt"));
+  ASSERT_TRUE(call.held());
+  EXPECT_EQ(getRunning_(), 1);
+  call.end();
+  EXPECT_EQ(getRunning_(), FALSE);
+  EXPECT_EQ(getRunning_(), FALSE);
+  EXPECT_EQ(zip("-6 -q -j \"" + at("mine.zip") + "\" \"" + at("small.txt") + "\""), Ok);
+  EXPECT_EQ(getRunning_(), FALSE);
+  EXPECT_EQ(checkArchive(at("mine.zip"), {"small.txt"}), 0);
 }
 
 }  // namespace
