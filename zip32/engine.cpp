@@ -92,11 +92,17 @@ class TemporaryArchive {
     return *writer_;
   }
   const std::string& path() const { return path_; }
-  void commit() {
-    bool moved = writer().replaceOpen(archive_);
+  // Puts the file in the archive's place; false where it may not replace a
+  // file and one is there.
+  bool commit(bool replaceExisting) {
+    bool moved = writer().renameOpen(archive_, replaceExisting);
     writer_.reset();
-    if (!moved && !fileSystem_.replace(path_, archive_)) notWritable(archive_);
+    if (!moved && !fileSystem_.rename(path_, archive_, replaceExisting)) {
+      if (!replaceExisting && lastFileFault() == FileFault::Exists) return false;
+      notWritable(archive_);
+    }
     path_.clear();
+    return true;
   }
 
  private:
@@ -585,41 +591,48 @@ std::vector<Source> resolveInputs(const ArchiveRequest& request, FileSystem& fil
 
 namespace {
 
-Outcome build(const ArchiveRequest& request, FileSystem& fileSystem, const CodePage& codePage,
-              Progress& progress) {
-  if (request.level < 0 || request.level > 9)
-    fail(ResultCode::BadCommandLine, "圧縮レベルは 0 から 9 です。");
-  if (request.archive.empty() || request.patterns.empty())
-    fail(ResultCode::BadCommandLine, "コマンドラインが正しくありません。");
-  std::vector<Source> sources = resolveInputs(request, fileSystem, codePage);
+// The archive as it is before the call: open for copying from, or none.
+struct OldArchive {
+  std::unique_ptr<FileReader> file;
+  ExistingArchive contents;
+};
 
+OldArchive openOldArchive(const ArchiveRequest& request, const std::vector<Source>& sources,
+                          FileSystem& fileSystem) {
+  OldArchive old;
   std::optional<FileInfo> existing = fileSystem.stat(request.archive);
-  // A read-only archive stays as it is, even where the system would let a rename replace it.
-  if (existing && existing->isDirectory)
+  if (!existing) return old;
+  if (existing->isDirectory)
     fail(ResultCode::ArchiveNotWritable,
          "書庫ファイルと同じ名前のフォルダがあります: " + request.archive);
-  if (existing && (existing->attributes & 0x01) != 0)
+  // A read-only archive stays as it is, even where the system would let a rename replace it.
+  if ((existing->attributes & 0x01) != 0)
     fail(ResultCode::ArchiveNotWritable, "書庫ファイルが読み取り専用です: " + request.archive);
-  std::unique_ptr<FileReader> oldArchive;
-  ExistingArchive old;
-  if (existing) {
-    for (const Source& source : sources) {
-      if (fileSystem.sameFile(source.path, request.archive))
-        fail(ResultCode::ArchiveIsInput, "書庫ファイル自身は圧縮できません: " + source.path);
-    }
-    oldArchive = fileSystem.openRead(request.archive);
-    if (!oldArchive) notWritable(request.archive);
-    old = readExistingArchive(*oldArchive, request.archive);
+  for (const Source& source : sources) {
+    if (fileSystem.sameFile(source.path, request.archive))
+      fail(ResultCode::ArchiveIsInput, "書庫ファイル自身は圧縮できません: " + source.path);
   }
+  old.file = fileSystem.openRead(request.archive);
+  if (!old.file) notWritable(request.archive);
+  old.contents = readExistingArchive(*old.file, request.archive);
+  return old;
+}
 
+// Writes the archive (what the old one keeps, then the sources) to a
+// temporary file, checks it and puts it in place: over the old archive,
+// or, for a new one, only where no file has the name yet (false otherwise).
+bool writeArchive(const ArchiveRequest& request, const std::vector<Source>& sources,
+                  OldArchive& old, bool replaceExisting, FileSystem& fileSystem,
+                  const CodePage& codePage, Progress& progress) {
+  const ExistingArchive& contents = old.contents;
   std::unordered_set<std::string> replaced;
-  std::uint64_t total = old.prefixLength;
+  std::uint64_t total = contents.prefixLength;
   for (const Source& source : sources) {
     replaced.insert(sourceKey(source, codePage));
     total += source.info.size;
   }
   std::vector<const Entry*> kept;
-  for (const Entry& entry : old.directory.entries) {
+  for (const Entry& entry : contents.directory.entries) {
     if (replaced.count(nameKey(entry, codePage)) == 0) {
       kept.push_back(&entry);
       total += entry.recordLength;
@@ -630,20 +643,36 @@ Outcome build(const ArchiveRequest& request, FileSystem& fileSystem, const CodeP
   Output out(temporary, request.archive, total + kHeadersRoom);
   ArchiveBuilder builder(request, fileSystem, codePage, progress, out, total);
   // What lies before the first entry (a program stub) stays in front of them.
-  if (old.prefixLength > 0)
-    builder.copyBytes(*oldArchive, 0, old.prefixLength, leafName(request.archive, codePage));
+  if (contents.prefixLength > 0)
+    builder.copyBytes(*old.file, 0, contents.prefixLength, leafName(request.archive, codePage));
   std::vector<Entry> written;
-  for (const Entry* entry : kept) written.push_back(builder.copyEntry(*entry, *oldArchive));
+  for (const Entry* entry : kept) written.push_back(builder.copyEntry(*entry, *old.file));
   for (const Source& source : sources) written.push_back(builder.addEntry(source));
   std::uint64_t directoryOffset = out.position();
   for (const Entry& entry : written) out.write(centralHeader(entry));
   std::uint64_t directorySize = out.position() - directoryOffset;
-  out.write(endRecords(written.size(), directoryOffset, directorySize, old.directory.comment));
-  out.write(old.directory.trailer);
+  out.write(endRecords(written.size(), directoryOffset, directorySize, contents.directory.comment));
+  out.write(contents.directory.trailer);
   out.finish();
-  oldArchive.reset();
+  old.file.reset();
   verify(temporary.writer(), temporary.path(), written, request.archive);
-  temporary.commit();
+  return temporary.commit(replaceExisting);
+}
+
+Outcome build(const ArchiveRequest& request, FileSystem& fileSystem, const CodePage& codePage,
+              Progress& progress) {
+  if (request.level < 0 || request.level > 9)
+    fail(ResultCode::BadCommandLine, "圧縮レベルは 0 から 9 です。");
+  if (request.archive.empty() || request.patterns.empty())
+    fail(ResultCode::BadCommandLine, "コマンドラインが正しくありません。");
+  std::vector<Source> sources = resolveInputs(request, fileSystem, codePage);
+  OldArchive old = openOldArchive(request, sources, fileSystem);
+  // A new archive replaces nothing: where another program has put a file
+  // at its name meanwhile, it is made again from that archive.
+  if (!writeArchive(request, sources, old, old.file != nullptr, fileSystem, codePage, progress)) {
+    OldArchive appeared = openOldArchive(request, sources, fileSystem);
+    writeArchive(request, sources, appeared, true, fileSystem, codePage, progress);
+  }
   return {ResultCode::Ok, "書庫を作成しました: " + request.archive};
 }
 

@@ -38,15 +38,16 @@ class FileWriter : public FileReader {
   virtual bool write(const void* data, std::size_t size) = 0;  // all or failure
   virtual bool truncate() = 0;  // ends the file at the current position
   virtual bool flush() = 0;     // to the disk, not only to the system
-  // Moves the file, still open, to path in place of what is there, where the
-  // system renames open files; false leaves it where it is.
-  virtual bool replaceOpen(const std::string& /*path*/) { return false; }
+  // Moves the file, still open, to path (in place of a file there only where
+  // replaceExisting), where the system renames open files; false leaves it
+  // where it is.
+  virtual bool renameOpen(const std::string& /*path*/, bool /*replaceExisting*/) { return false; }
 };
 
 enum class CreateStatus { Created, Exists, Failed };
 
 // Why a call on a file failed, as far as the message to the user goes.
-enum class FileFault { Other, NotFound, InUse, AccessDenied, DiskFull, BadName };
+enum class FileFault { Other, NotFound, InUse, AccessDenied, DiskFull, BadName, Exists };
 
 // The fault of the last failed file call of this thread (the system's last
 // error); to be asked right after the failure.
@@ -63,7 +64,9 @@ class FileSystem {
   virtual std::unique_ptr<FileReader> openRead(const std::string& path) = 0;  // null when it cannot
   // Creates a file that must not exist yet.
   virtual std::unique_ptr<FileWriter> createNew(const std::string& path, CreateStatus& status) = 0;
-  virtual bool replace(const std::string& from, const std::string& to) = 0;  // rename over, durably
+  // Renames a file; over a file already at to only where replaceExisting, else that fails
+  // with FileFault::Exists.
+  virtual bool rename(const std::string& from, const std::string& to, bool replaceExisting) = 0;
   virtual bool remove(const std::string& path) = 0;
   virtual bool sameFile(const std::string& a, const std::string& b) = 0;
   virtual LocalTime localTime(std::int64_t utc) = 0;

@@ -115,9 +115,14 @@ class PosixFileSystem : public FileSystem {
     return std::make_unique<PosixFile>(fd);
   }
 
-  bool replace(const std::string& from, const std::string& to) override {
+  bool rename(const std::string& from, const std::string& to, bool replaceExisting) override {
+    if (!replaceExisting)
+      return renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0;
     struct stat st;
-    if (::stat(to.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) return false;
+    if (::stat(to.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
+      errno = EISDIR;
+      return false;
+    }
     return std::rename(from.c_str(), to.c_str()) == 0;
   }
 
@@ -157,6 +162,8 @@ FileFault lastFileFault() {
     case ENAMETOOLONG:
     case EILSEQ:
       return FileFault::BadName;
+    case EEXIST:
+      return FileFault::Exists;
     default:
       return FileFault::Other;
   }

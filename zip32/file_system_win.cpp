@@ -131,13 +131,13 @@ class Win32File : public FileWriter {
   bool flush() override { return FlushFileBuffers(handle_.get()) != FALSE; }
   // Renamed by the open handle: under Wine, one server call in place of
   // MoveFileEx's opening, two look-ups of the target and closing.
-  bool replaceOpen(const std::string& path) override {
+  bool renameOpen(const std::string& path, bool replaceExisting) override {
     std::optional<std::wstring> target = systemPathOf(path);
     if (!target) return false;
     std::size_t bytes = target->size() * sizeof(wchar_t);
     std::vector<char> buffer(offsetof(FILE_RENAME_INFO, FileName) + bytes + sizeof(wchar_t));
     auto* rename = reinterpret_cast<FILE_RENAME_INFO*>(buffer.data());
-    rename->ReplaceIfExists = TRUE;
+    rename->ReplaceIfExists = replaceExisting ? TRUE : FALSE;
     rename->RootDirectory = nullptr;
     rename->FileNameLength = static_cast<DWORD>(bytes);
     std::memcpy(rename->FileName, target->c_str(), bytes + sizeof(wchar_t));
@@ -198,9 +198,9 @@ class Win32FileSystem : public FileSystem {
     return std::make_unique<Win32File>(handle);
   }
 
-  bool replace(const std::string& from, const std::string& to) override {
-    return MoveFileExA(from.c_str(), to.c_str(),
-                       MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != FALSE;
+  bool rename(const std::string& from, const std::string& to, bool replaceExisting) override {
+    DWORD flags = MOVEFILE_WRITE_THROUGH | (replaceExisting ? MOVEFILE_REPLACE_EXISTING : 0);
+    return MoveFileExA(from.c_str(), to.c_str(), flags) != FALSE;
   }
 
   bool remove(const std::string& path) override { return DeleteFileA(path.c_str()) != FALSE; }
@@ -272,6 +272,9 @@ FileFault lastFileFault() {
     case ERROR_INVALID_NAME:
     case ERROR_FILENAME_EXCED_RANGE:
       return FileFault::BadName;
+    case ERROR_ALREADY_EXISTS:
+    case ERROR_FILE_EXISTS:
+      return FileFault::Exists;
     default:
       return FileFault::Other;
   }

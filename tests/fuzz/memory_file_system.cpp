@@ -1,6 +1,7 @@
 #include "memory_file_system.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 
 namespace zip32::fuzz {
@@ -86,9 +87,14 @@ std::unique_ptr<FileWriter> MemoryFileSystem::createNew(const std::string& path,
   return created ? std::make_unique<MemoryFile>(file->second) : nullptr;
 }
 
-bool MemoryFileSystem::replace(const std::string& from, const std::string& to) {
+bool MemoryFileSystem::rename(const std::string& from, const std::string& to,
+                              bool replaceExisting) {
   auto found = files_.find(from);
   if (found == files_.end()) return false;
+  if (!replaceExisting && files_.count(to) > 0) {
+    errno = EEXIST;
+    return false;
+  }
   std::string bytes = std::move(found->second);
   files_.erase(found);
   files_[to] = std::move(bytes);

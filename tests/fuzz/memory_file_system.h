@@ -18,7 +18,7 @@ class MemoryFileSystem : public FileSystem {
   std::optional<std::vector<std::string>> list(const std::string& folder) override;
   std::unique_ptr<FileReader> openRead(const std::string& path) override;
   std::unique_ptr<FileWriter> createNew(const std::string& path, CreateStatus& status) override;
-  bool replace(const std::string& from, const std::string& to) override;
+  bool rename(const std::string& from, const std::string& to, bool replaceExisting) override;
   bool remove(const std::string& path) override;
   bool sameFile(const std::string& a, const std::string& b) override { return a == b; }
   LocalTime localTime(std::int64_t) override { return {2024, 5, 1, 12, 0, 0}; }

@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <ctime>
+#include <functional>
 #include <map>
 #include <random>
 
@@ -305,6 +306,7 @@ class FaultyFileSystem : public FileSystem {
   bool failReplace = false;
   std::map<std::string, int> openErrors;  // path to errno
   std::map<std::string, std::string> trueNames;
+  std::function<void()> beforeCreate;  // what other programs do meanwhile
 
   std::optional<FileInfo> stat(const std::string& path) override { return real().stat(path); }
   std::optional<std::vector<std::string>> list(const std::string& folder) override {
@@ -322,11 +324,16 @@ class FaultyFileSystem : public FileSystem {
     return name->second;
   }
   std::unique_ptr<FileWriter> createNew(const std::string& path, CreateStatus& status) override {
+    if (beforeCreate) beforeCreate();
     std::unique_ptr<FileWriter> inner = real().createNew(path, status);
     return inner ? std::make_unique<Writer>(std::move(inner), *this) : nullptr;
   }
-  bool replace(const std::string& from, const std::string& to) override {
-    return !failReplace && real().replace(from, to);
+  bool rename(const std::string& from, const std::string& to, bool replaceExisting) override {
+    if (failReplace) {
+      errno = EIO;
+      return false;
+    }
+    return real().rename(from, to, replaceExisting);
   }
   bool remove(const std::string& path) override { return real().remove(path); }
   bool sameFile(const std::string& a, const std::string& b) override {
@@ -421,6 +428,19 @@ TEST_F(EngineTest, FailureOrCancelLeavesTheOldArchiveExactlyAsItWas) {
     EXPECT_EQ(readFile(at("x.zip")), before) << c.what;
     EXPECT_EQ(folder_.names(), (std::vector<std::string>{"a.txt", "b.txt", "x.zip"})) << c.what;
   }
+}
+
+// A new archive is put in place only where no file has its name yet: an
+// archive another program puts there meanwhile is updated, not replaced.
+TEST_F(EngineTest, AnArchiveThatAppearsMeanwhileIsUpdatedNotReplaced) {
+  writeFile(at("a.txt"), textLike(3000));
+  writeFile(at("b.txt"), textLike(2000, 3));
+  ASSERT_EQ(run(at("other.zip"), {at("b.txt")}).code, ResultCode::Ok);
+  FaultyFileSystem fileSystem;
+  fileSystem.beforeCreate = [&] { std::rename(at("other.zip").c_str(), at("x.zip").c_str()); };
+  ASSERT_EQ(run(at("x.zip"), {at("a.txt")}, 6, true, &fileSystem).code, ResultCode::Ok);
+  EXPECT_EQ(checkArchive(at("x.zip"), {"b.txt", "a.txt"}), "");
+  EXPECT_EQ(folder_.names(), (std::vector<std::string>{"a.txt", "b.txt", "x.zip"}));
 }
 
 // A path that spells the file otherwise than by its own name (its short
