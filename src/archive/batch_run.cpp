@@ -116,7 +116,8 @@ void BatchRun::showAsItIs() {
 }
 
 void BatchRun::repaintWhenDue(BatchHost& host) {
-  if (shownNumber_ == 0 || host.milliseconds() - repaintedAt_ >= repaintEvery) repaint(host);
+  std::uint64_t interval = std::max(repaintEvery, repaintTook_ * repaintShare);
+  if (shownNumber_ == 0 || host.milliseconds() - repaintedAt_ >= interval) repaint(host);
 }
 
 void BatchRun::repaintIfChanged(BatchHost& host) {
@@ -124,11 +125,13 @@ void BatchRun::repaintIfChanged(BatchHost& host) {
 }
 
 void BatchRun::repaint(BatchHost& host) {
+  std::uint64_t started = host.milliseconds();
   host.setStatusText(progressText + std::to_string(number_) + "/" + total_);
   host.update();
   shownNumber_ = number_;
   listChanged_ = false;
   repaintedAt_ = host.milliseconds();
+  repaintTook_ = repaintedAt_ - started;
 }
 
 // A box comes over the window as it is now, with the cursor the user had.

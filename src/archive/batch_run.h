@@ -62,13 +62,16 @@ bool fileExistsAt(const std::string& path);
 // The window shows the run as far as it has come whenever the user can
 // look at it: it is repainted at the first item, then at most every
 // repaintEvery milliseconds (a run of small archives would otherwise spend
-// more time repainting than archiving), before every message box, and
+// more time repainting than archiving), and no more often than lets the
+// repaints take a repaintShare-th of the run (where a repaint is slow, as
+// Wine's drawing of a themed scroll bar is), before every message box, and
 // after the last item, and when the archiver's own window comes up over it
 // (showAsItIs). The wait cursor stays from the first item to the end
 // of the run, put back only while a box is shown.
 class BatchRun {
  public:
   static constexpr std::uint64_t repaintEvery = 100;
+  static constexpr std::uint64_t repaintShare = 50;
 
   // The whole run: the empty-list warning, or every item archived until
   // the list is empty, the user stops, or the archiver is busy. Does
@@ -103,4 +106,5 @@ class BatchRun {
   int shownNumber_ = 0;       // the pass the window showed at its last repaint
   bool listChanged_ = false;  // items removed or errors added since then
   std::uint64_t repaintedAt_ = 0;
+  std::uint64_t repaintTook_ = 0;  // milliseconds the last repaint took
 };

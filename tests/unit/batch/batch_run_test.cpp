@@ -65,6 +65,7 @@ class ScriptedHost : public BatchHost {
   // The clock: an archive and an answer each take this long.
   std::uint64_t clock = 0;
   std::uint64_t msPerArchive = 1000;
+  std::uint64_t msPerRepaint = 0;
 
   // What the run did.
   Lines repainted;     // the status text at each repaint
@@ -93,7 +94,10 @@ class ScriptedHost : public BatchHost {
   }
   void setCaption(const std::string& text) override { caption = text; }
   void setStatusText(const std::string& text) override { status = text; }
-  void update() override { repainted.push_back(status); }
+  void update() override {
+    repainted.push_back(status);
+    clock += msPerRepaint;
+  }
   std::uint64_t milliseconds() override { return clock; }
   bool escapeDown() override { return escapeAtPass.count(++escapePolls) > 0; }
   void warnListEmpty() override { show(emptyListBox.what); }
@@ -229,6 +233,18 @@ TEST_F(BatchRunTest, QuickItemsRepaintAtMostEveryFewTensOfMilliseconds) {
   EXPECT_EQ(host.commandLines.size(), 250u);
   EXPECT_EQ(host.waitCursorWhileArchiving, std::vector<bool>(250, true));
   EXPECT_TRUE(host.inputs.empty());
+  expectEndedNormally();
+}
+
+// Where a repaint takes long (5 ms here), the repaints still take no more
+// than a fiftieth of the run: the next comes 250 ms after it.
+TEST_F(BatchRunTest, SlowRepaintsComeLessOften) {
+  quickItems(800);
+  host.msPerRepaint = 5;
+  batch.start(host);
+  static_assert(BatchRun::repaintShare == 50);
+  EXPECT_EQ(host.repainted, (Lines{progressAt(1, 800), progressAt(251, 800), progressAt(501, 800),
+                                   progressAt(751, 800), ""}));
   expectEndedNormally();
 }
 
