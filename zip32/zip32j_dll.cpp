@@ -15,6 +15,7 @@
 #include "engine_library.h"
 #include "progress_window.h"
 #include "result.h"
+#include "session_lock.h"
 #include "version.h"
 #include "zip32_api.h"
 
@@ -23,88 +24,22 @@ namespace {
 using zip32::Outcome;
 using zip32::ResultCode;
 
-// Held while a Zip call runs in any process of the session.
-const char kRunningName[] = "Local\\SelvatZip32jRunning";
-// Set by the holder of that mutex, for ZipGetRunning to read.
-const char kMarkName[] = "Local\\SelvatZip32jRunningMark";
 // Zip calls of this process, also those made from a message pumped inside a call.
 std::atomic<bool> gInCall{false};
 
-// The mutex of the session, opened (or made) by this process's first look
-// and kept until zip32j.dll is unloaded, so that a run of many archives
-// opens it once.
-class SessionMutex {
+// Holds the session's lock for one Zip call.
+class RunningCall {
  public:
-  static HANDLE handle() {
-    static SessionMutex mutex;
-    return mutex.handle_;
+  RunningCall() : held_(zip32::SessionLock::instance().tryTake()) {}
+  ~RunningCall() {
+    if (held_) zip32::SessionLock::instance().release();
   }
-  SessionMutex(const SessionMutex&) = delete;
-  SessionMutex& operator=(const SessionMutex&) = delete;
+  RunningCall(const RunningCall&) = delete;
+  RunningCall& operator=(const RunningCall&) = delete;
+  bool held() const { return held_; }
 
  private:
-  SessionMutex() : handle_(CreateMutexA(nullptr, FALSE, kRunningName)) {}
-  ~SessionMutex() {
-    if (handle_) CloseHandle(handle_);
-  }
-  HANDLE handle_;
-};
-
-// A word the session's processes share, set while a Zip call holds the
-// mutex: a caller that asks before every archive whether the library is
-// busy reads it, and asks the mutex itself (a call into the system, a
-// round trip to Wine's server) only while it is set, or where a process
-// ended inside a call and left it set.
-class SessionMark {
- public:
-  static volatile LONG* word() {
-    static SessionMark mark;
-    return mark.view_;
-  }
-  SessionMark(const SessionMark&) = delete;
-  SessionMark& operator=(const SessionMark&) = delete;
-
- private:
-  SessionMark()
-      : mapping_(CreateFileMappingA(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0, sizeof(LONG),
-                                    kMarkName)) {
-    if (mapping_)
-      view_ = static_cast<volatile LONG*>(MapViewOfFile(mapping_, FILE_MAP_WRITE, 0, 0, 0));
-  }
-  ~SessionMark() {
-    if (view_) UnmapViewOfFile(const_cast<LONG*>(view_));
-    if (mapping_) CloseHandle(mapping_);
-  }
-  HANDLE mapping_;
-  volatile LONG* view_ = nullptr;
-};
-
-void setMark(LONG value) {
-  if (volatile LONG* mark = SessionMark::word()) InterlockedExchange(mark, value);
-}
-
-// Holds the session's mutex for one Zip call.
-class RunningMutex {
- public:
-  RunningMutex() {
-    // A short wait: ZipGetRunning may hold the mutex for a moment to look at it.
-    if (HANDLE handle = SessionMutex::handle()) {
-      DWORD wait = WaitForSingleObject(handle, 200);
-      owned_ = wait == WAIT_OBJECT_0 || wait == WAIT_ABANDONED;
-    }
-    if (owned_) setMark(1);
-  }
-  ~RunningMutex() {
-    if (!owned_) return;
-    setMark(0);
-    ReleaseMutex(SessionMutex::handle());
-  }
-  RunningMutex(const RunningMutex&) = delete;
-  RunningMutex& operator=(const RunningMutex&) = delete;
-  bool owned() const { return owned_; }
-
- private:
-  bool owned_ = false;
+  bool held_;
 };
 
 class CallFlag {
@@ -184,8 +119,8 @@ Outcome runZip(HWND owner, const char* commandLine) {
   const Outcome busy{ResultCode::Busy, "他の圧縮処理が実行中です。"};
   CallFlag call;
   if (!call.first()) return busy;
-  RunningMutex running;
-  if (!running.owned()) return busy;
+  RunningCall running;
+  if (!running.held()) return busy;
   zip32::ParsedCommandLine parsed = zip32::parseCommandLine(commandLine ? commandLine : "");
   if (!parsed.ok)
     return {ResultCode::BadCommandLine, "コマンドラインが正しくありません: " + parsed.error};
@@ -207,16 +142,6 @@ std::uint16_t ZIP32_WINAPI ZipGetVersion(void) noexcept {
 }
 
 std::int32_t ZIP32_WINAPI ZipGetRunning(void) noexcept {
-  if (gInCall) return 1;
-  volatile LONG* mark = SessionMark::word();
-  if (mark && *mark == 0) return 0;
-  HANDLE handle = SessionMutex::handle();
-  if (!handle) return 0;
-  DWORD wait = WaitForSingleObject(handle, 0);
-  if (wait == WAIT_OBJECT_0 || wait == WAIT_ABANDONED) {
-    setMark(0);  // what a process that ended inside a call left
-    ReleaseMutex(handle);
-  }
-  return wait == WAIT_TIMEOUT ? 1 : 0;
+  return gInCall || zip32::SessionLock::instance().heldElsewhere() ? 1 : 0;
 }
 }
