@@ -9,6 +9,7 @@
 #include <mutex>
 #include <unordered_map>
 #include <unordered_set>
+#include <utility>
 
 #include "name_key.h"
 #include "parallel_deflate.h"
@@ -73,14 +74,25 @@ const char* archiveFault(FileFault fault) {
   fail(ResultCode::InputUnreadable, inputFault(fault) + path);
 }
 
-// The temporary file beside the archive, made at its first write; removed
-// unless it became the archive. A small archive is complete in memory
-// before the file is made, so the folder is touched only to write it whole.
+// The temporary file beside the archive; removed unless it became the
+// archive. It is made on another thread where the system can, while the
+// inputs are read and deflated, and first written when the archive is
+// complete in memory (or the buffer full), so that a small archive reaches
+// it in one write.
 class TemporaryArchive {
  public:
   TemporaryArchive(FileSystem& fileSystem, const std::string& archive, const CodePage& codePage)
-      : fileSystem_(fileSystem), archive_(archive), codePage_(codePage) {}
+      : fileSystem_(fileSystem),
+        archive_(archive),
+        folder_(folderPart(archive, codePage)),
+        seed_(static_cast<std::uint64_t>(
+            std::chrono::steady_clock::now().time_since_epoch().count())),
+        pending_(fileSystem.startCreateNew(candidate(0))) {}
   ~TemporaryArchive() {
+    if (pending_) {
+      bool made = pending_->take().file != nullptr;  // and closed again
+      if (made) fileSystem_.remove(candidate(0));
+    }
     writer_.reset();
     if (!path_.empty()) fileSystem_.remove(path_);
   }
@@ -88,7 +100,7 @@ class TemporaryArchive {
   TemporaryArchive& operator=(const TemporaryArchive&) = delete;
 
   FileWriter& writer() {
-    if (!writer_) create();
+    if (!writer_) open();
     return *writer_;
   }
   const std::string& path() const { return path_; }
@@ -106,29 +118,28 @@ class TemporaryArchive {
   }
 
  private:
-  void create() {
-    std::string folder = folderPart(archive_, codePage_);
-    auto seed =
-        static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
-    for (int attempt = 0; attempt < 100; ++attempt) {
-      char suffix[32];
-      std::snprintf(suffix, sizeof suffix, "~zip%08x.tmp",
-                    static_cast<unsigned>((seed + attempt * 7919u) & 0xFFFFFFFFu));
-      std::string candidate = folder + suffix;
-      CreateStatus status = CreateStatus::Failed;
-      writer_ = fileSystem_.createNew(candidate, status);
-      if (status == CreateStatus::Created && writer_) {
-        path_ = candidate;
-        return;
-      }
-      if (status != CreateStatus::Exists) break;
-    }
-    notWritable(archive_);
+  std::string candidate(int attempt) const {
+    char name[32];
+    std::snprintf(name, sizeof name, "~zip%08x.tmp",
+                  static_cast<unsigned>((seed_ + attempt * 7919u) & 0xFFFFFFFFu));
+    return folder_ + name;
+  }
+  // The file started at construction, or, where that name is taken, the next free one.
+  void open() {
+    NewFile made = std::exchange(pending_, nullptr)->take();
+    int attempt = 0;
+    while (made.status == CreateStatus::Exists && ++attempt < 100)
+      made = fileSystem_.startCreateNew(candidate(attempt))->take();
+    if (made.status != CreateStatus::Created || !made.file) notWritable(archive_, made.fault);
+    writer_ = std::move(made.file);
+    path_ = candidate(attempt);
   }
 
   FileSystem& fileSystem_;
   const std::string& archive_;
-  const CodePage& codePage_;
+  const std::string folder_;
+  const std::uint64_t seed_;
+  std::unique_ptr<PendingFile> pending_;
   std::unique_ptr<FileWriter> writer_;
   std::string path_;
 };
@@ -622,8 +633,8 @@ OldArchive openOldArchive(const ArchiveRequest& request, const std::vector<Sourc
 // temporary file, checks it and puts it in place: over the old archive,
 // or, for a new one, only where no file has the name yet (false otherwise).
 bool writeArchive(const ArchiveRequest& request, const std::vector<Source>& sources,
-                  OldArchive& old, bool replaceExisting, FileSystem& fileSystem,
-                  const CodePage& codePage, Progress& progress) {
+                  OldArchive& old, TemporaryArchive& temporary, bool replaceExisting,
+                  FileSystem& fileSystem, const CodePage& codePage, Progress& progress) {
   const ExistingArchive& contents = old.contents;
   std::unordered_set<std::string> replaced;
   std::uint64_t total = contents.prefixLength;
@@ -639,7 +650,6 @@ bool writeArchive(const ArchiveRequest& request, const std::vector<Source>& sour
     }
   }
 
-  TemporaryArchive temporary(fileSystem, request.archive, codePage);
   Output out(temporary, request.archive, total + kHeadersRoom);
   ArchiveBuilder builder(request, fileSystem, codePage, progress, out, total);
   // What lies before the first entry (a program stub) stays in front of them.
@@ -665,13 +675,17 @@ Outcome build(const ArchiveRequest& request, FileSystem& fileSystem, const CodeP
     fail(ResultCode::BadCommandLine, "圧縮レベルは 0 から 9 です。");
   if (request.archive.empty() || request.patterns.empty())
     fail(ResultCode::BadCommandLine, "コマンドラインが正しくありません。");
+  TemporaryArchive temporary(fileSystem, request.archive, codePage);
   std::vector<Source> sources = resolveInputs(request, fileSystem, codePage);
   OldArchive old = openOldArchive(request, sources, fileSystem);
+  bool placed = writeArchive(request, sources, old, temporary, old.file != nullptr, fileSystem,
+                             codePage, progress);
   // A new archive replaces nothing: where another program has put a file
   // at its name meanwhile, it is made again from that archive.
-  if (!writeArchive(request, sources, old, old.file != nullptr, fileSystem, codePage, progress)) {
+  if (!placed) {
+    TemporaryArchive again(fileSystem, request.archive, codePage);
     OldArchive appeared = openOldArchive(request, sources, fileSystem);
-    writeArchive(request, sources, appeared, true, fileSystem, codePage, progress);
+    writeArchive(request, sources, appeared, again, true, fileSystem, codePage, progress);
   }
   return {ResultCode::Ok, "書庫を作成しました: " + request.archive};
 }

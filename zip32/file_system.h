@@ -6,6 +6,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace zip32 {
@@ -53,6 +54,20 @@ enum class FileFault { Other, NotFound, InUse, AccessDenied, DiskFull, BadName, 
 // error); to be asked right after the failure.
 FileFault lastFileFault();
 
+// A file made by FileSystem::createNew, or why it was not.
+struct NewFile {
+  std::unique_ptr<FileWriter> file;
+  CreateStatus status = CreateStatus::Failed;
+  FileFault fault = FileFault::Other;
+};
+
+// A file being made, perhaps on another thread while its caller goes on.
+class PendingFile {
+ public:
+  virtual ~PendingFile() = default;
+  virtual NewFile take() = 0;  // waits for it; once
+};
+
 class FileSystem {
  public:
   virtual ~FileSystem() = default;
@@ -64,6 +79,9 @@ class FileSystem {
   virtual std::unique_ptr<FileReader> openRead(const std::string& path) = 0;  // null when it cannot
   // Creates a file that must not exist yet.
   virtual std::unique_ptr<FileWriter> createNew(const std::string& path, CreateStatus& status) = 0;
+  // Starts creating a file that must not exist yet, on another thread where
+  // the system has one ready; made at once by default.
+  virtual std::unique_ptr<PendingFile> startCreateNew(const std::string& path);
   // Renames a file; over a file already at to only where replaceExisting, else that fails
   // with FileFault::Exists.
   virtual bool rename(const std::string& from, const std::string& to, bool replaceExisting) = 0;
@@ -75,6 +93,23 @@ class FileSystem {
   // nullopt where the path names nothing or names have no other form.
   virtual std::optional<std::string> trueName(const std::string& /*path*/) { return std::nullopt; }
 };
+
+// A file made at once.
+class MadeFile : public PendingFile {
+ public:
+  explicit MadeFile(NewFile made) : made_(std::move(made)) {}
+  NewFile take() override { return std::move(made_); }
+
+ private:
+  NewFile made_;
+};
+
+inline std::unique_ptr<PendingFile> FileSystem::startCreateNew(const std::string& path) {
+  NewFile made;
+  made.file = createNew(path, made.status);
+  if (!made.file) made.fault = lastFileFault();
+  return std::make_unique<MadeFile>(std::move(made));
+}
 
 // The platform's file system (POSIX natively, Win32 on Windows).
 FileSystem& systemFileSystem();

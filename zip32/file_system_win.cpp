@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 #include "file_system.h"
@@ -149,6 +150,93 @@ class Win32File : public FileWriter {
   Handle handle_;
 };
 
+FileFault faultOf(DWORD error) {
+  switch (error) {
+    case ERROR_FILE_NOT_FOUND:
+    case ERROR_PATH_NOT_FOUND:
+    case ERROR_BAD_NETPATH:
+      return FileFault::NotFound;
+    case ERROR_SHARING_VIOLATION:
+    case ERROR_LOCK_VIOLATION:
+      return FileFault::InUse;
+    case ERROR_ACCESS_DENIED:
+    case ERROR_WRITE_PROTECT:
+      return FileFault::AccessDenied;
+    case ERROR_DISK_FULL:
+    case ERROR_HANDLE_DISK_FULL:
+      return FileFault::DiskFull;
+    case ERROR_INVALID_NAME:
+    case ERROR_FILENAME_EXCED_RANGE:
+      return FileFault::BadName;
+    case ERROR_ALREADY_EXISTS:
+    case ERROR_FILE_EXISTS:
+      return FileFault::Exists;
+    default:
+      return FileFault::Other;
+  }
+}
+
+HANDLE createNewHandle(const std::string& path) {
+  return CreateFileA(path.c_str(), GENERIC_READ | GENERIC_WRITE | DELETE, 0, nullptr, CREATE_NEW,
+                     FILE_ATTRIBUTE_NORMAL, nullptr);
+}
+
+// What CreateFileA gave for a new file, and the error it left.
+NewFile newFile(HANDLE handle, DWORD error) {
+  NewFile made;
+  if (handle != INVALID_HANDLE_VALUE) {
+    made.file = std::make_unique<Win32File>(handle);
+    made.status = CreateStatus::Created;
+  } else {
+    made.fault = faultOf(error);
+    made.status = made.fault == FileFault::Exists ? CreateStatus::Exists : CreateStatus::Failed;
+  }
+  return made;
+}
+
+// A new file made on a thread of the system's pool. Under Wine, making a
+// file reads its whole folder and waits on the server and the disk, which
+// the caller spends meanwhile reading and deflating its inputs.
+class PooledNewFile : public PendingFile {
+ public:
+  explicit PooledNewFile(std::string path)
+      : path_(std::move(path)), work_(CreateThreadpoolWork(&make, this, nullptr)) {
+    if (work_)
+      SubmitThreadpoolWork(work_);
+    else
+      make(nullptr, this, nullptr);
+  }
+  ~PooledNewFile() override {
+    wait();
+    if (handle_ != INVALID_HANDLE_VALUE) CloseHandle(handle_);
+  }
+  PooledNewFile(const PooledNewFile&) = delete;
+  PooledNewFile& operator=(const PooledNewFile&) = delete;
+
+  NewFile take() override {
+    wait();
+    return newFile(std::exchange(handle_, INVALID_HANDLE_VALUE), error_);
+  }
+
+ private:
+  static void CALLBACK make(PTP_CALLBACK_INSTANCE, void* context, PTP_WORK) noexcept {
+    auto* self = static_cast<PooledNewFile*>(context);
+    self->handle_ = createNewHandle(self->path_);
+    self->error_ = GetLastError();
+  }
+  void wait() {
+    if (!work_) return;
+    WaitForThreadpoolWorkCallbacks(work_, FALSE);
+    CloseThreadpoolWork(work_);
+    work_ = nullptr;
+  }
+
+  std::string path_;
+  HANDLE handle_ = INVALID_HANDLE_VALUE;
+  DWORD error_ = ERROR_SUCCESS;
+  PTP_WORK work_;
+};
+
 class Win32FileSystem : public FileSystem {
  public:
   std::optional<FileInfo> stat(const std::string& path) override {
@@ -186,16 +274,13 @@ class Win32FileSystem : public FileSystem {
   }
 
   std::unique_ptr<FileWriter> createNew(const std::string& path, CreateStatus& status) override {
-    HANDLE handle = CreateFileA(path.c_str(), GENERIC_READ | GENERIC_WRITE | DELETE, 0, nullptr,
-                                CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (handle == INVALID_HANDLE_VALUE) {
-      DWORD error = GetLastError();
-      status = error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS ? CreateStatus::Exists
-                                                                           : CreateStatus::Failed;
-      return nullptr;
-    }
-    status = CreateStatus::Created;
-    return std::make_unique<Win32File>(handle);
+    NewFile made = newFile(createNewHandle(path), GetLastError());
+    status = made.status;
+    return std::move(made.file);
+  }
+
+  std::unique_ptr<PendingFile> startCreateNew(const std::string& path) override {
+    return std::make_unique<PooledNewFile>(path);
   }
 
   bool rename(const std::string& from, const std::string& to, bool replaceExisting) override {
@@ -255,29 +340,7 @@ class Win32FileSystem : public FileSystem {
 }  // namespace
 
 FileFault lastFileFault() {
-  switch (GetLastError()) {
-    case ERROR_FILE_NOT_FOUND:
-    case ERROR_PATH_NOT_FOUND:
-    case ERROR_BAD_NETPATH:
-      return FileFault::NotFound;
-    case ERROR_SHARING_VIOLATION:
-    case ERROR_LOCK_VIOLATION:
-      return FileFault::InUse;
-    case ERROR_ACCESS_DENIED:
-    case ERROR_WRITE_PROTECT:
-      return FileFault::AccessDenied;
-    case ERROR_DISK_FULL:
-    case ERROR_HANDLE_DISK_FULL:
-      return FileFault::DiskFull;
-    case ERROR_INVALID_NAME:
-    case ERROR_FILENAME_EXCED_RANGE:
-      return FileFault::BadName;
-    case ERROR_ALREADY_EXISTS:
-    case ERROR_FILE_EXISTS:
-      return FileFault::Exists;
-    default:
-      return FileFault::Other;
-  }
+  return faultOf(GetLastError());
 }
 
 FileSystem& systemFileSystem() {

@@ -11,6 +11,7 @@
 #include <functional>
 #include <map>
 #include <random>
+#include <utility>
 
 #include "zip_check.h"
 #include "zip_format.h"
@@ -306,7 +307,7 @@ class FaultyFileSystem : public FileSystem {
   bool failReplace = false;
   std::map<std::string, int> openErrors;  // path to errno
   std::map<std::string, std::string> trueNames;
-  std::function<void()> beforeCreate;  // what other programs do meanwhile
+  std::function<void()> beforeRename;  // what other programs do meanwhile
 
   std::optional<FileInfo> stat(const std::string& path) override { return real().stat(path); }
   std::optional<std::vector<std::string>> list(const std::string& folder) override {
@@ -324,11 +325,11 @@ class FaultyFileSystem : public FileSystem {
     return name->second;
   }
   std::unique_ptr<FileWriter> createNew(const std::string& path, CreateStatus& status) override {
-    if (beforeCreate) beforeCreate();
     std::unique_ptr<FileWriter> inner = real().createNew(path, status);
     return inner ? std::make_unique<Writer>(std::move(inner), *this) : nullptr;
   }
   bool rename(const std::string& from, const std::string& to, bool replaceExisting) override {
+    if (beforeRename) std::exchange(beforeRename, nullptr)();
     if (failReplace) {
       errno = EIO;
       return false;
@@ -437,7 +438,7 @@ TEST_F(EngineTest, AnArchiveThatAppearsMeanwhileIsUpdatedNotReplaced) {
   writeFile(at("b.txt"), textLike(2000, 3));
   ASSERT_EQ(run(at("other.zip"), {at("b.txt")}).code, ResultCode::Ok);
   FaultyFileSystem fileSystem;
-  fileSystem.beforeCreate = [&] { std::rename(at("other.zip").c_str(), at("x.zip").c_str()); };
+  fileSystem.beforeRename = [&] { std::rename(at("other.zip").c_str(), at("x.zip").c_str()); };
   ASSERT_EQ(run(at("x.zip"), {at("a.txt")}, 6, true, &fileSystem).code, ResultCode::Ok);
   EXPECT_EQ(checkArchive(at("x.zip"), {"b.txt", "a.txt"}), "");
   EXPECT_EQ(folder_.names(), (std::vector<std::string>{"a.txt", "b.txt", "x.zip"}));
