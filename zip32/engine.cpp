@@ -27,6 +27,8 @@ constexpr std::size_t kOutputBuffer = 1024 * 1024;
 constexpr std::uint64_t kHeadersRoom = 64 * 1024;
 // Entries from this size on deflate on every core.
 constexpr std::uint64_t kParallelFrom = 4 * 1024 * 1024;
+// Inputs below this size are read whole ahead of their turn.
+constexpr std::uint64_t kReadAhead = 1024 * 1024;
 
 [[noreturn]] void fail(ResultCode code, const std::string& message) {
   throw ZipError(code, message);
@@ -74,6 +76,20 @@ const char* archiveFault(FileFault fault) {
   fail(ResultCode::InputUnreadable, inputFault(fault) + path);
 }
 
+// A file made by createNew, or why it was not.
+struct NewFile {
+  std::unique_ptr<FileWriter> file;
+  CreateStatus status = CreateStatus::Failed;
+  FileFault fault = FileFault::Other;
+};
+
+NewFile createFile(FileSystem& fileSystem, const std::string& path) {
+  NewFile made;
+  made.file = fileSystem.createNew(path, made.status);
+  if (!made.file) made.fault = lastFileFault();
+  return made;
+}
+
 // The temporary file beside the archive; removed unless it became the
 // archive. It is made on another thread where the system can, while the
 // inputs are read and deflated, and first written when the archive is
@@ -87,11 +103,14 @@ class TemporaryArchive {
         folder_(folderPart(archive, codePage)),
         seed_(static_cast<std::uint64_t>(
             std::chrono::steady_clock::now().time_since_epoch().count())),
-        pending_(fileSystem.startCreateNew(candidate(0))) {}
+        making_(fileSystem.start([this] { made_ = createFile(fileSystem_, candidate(0)); })) {}
   ~TemporaryArchive() {
-    if (pending_) {
-      bool made = pending_->take().file != nullptr;  // and closed again
-      if (made) fileSystem_.remove(candidate(0));
+    if (making_) {  // made, but never written
+      making_->wait();
+      if (made_.file) {
+        made_.file.reset();
+        fileSystem_.remove(candidate(0));
+      }
     }
     writer_.reset();
     if (!path_.empty()) fileSystem_.remove(path_);
@@ -124,12 +143,14 @@ class TemporaryArchive {
                   static_cast<unsigned>((seed_ + attempt * 7919u) & 0xFFFFFFFFu));
     return folder_ + name;
   }
-  // The file started at construction, or, where that name is taken, the next free one.
+  // The file made meanwhile, or, where that name is taken, the next free one.
   void open() {
-    NewFile made = std::exchange(pending_, nullptr)->take();
+    making_->wait();
+    making_.reset();
+    NewFile made = std::move(made_);
     int attempt = 0;
     while (made.status == CreateStatus::Exists && ++attempt < 100)
-      made = fileSystem_.startCreateNew(candidate(attempt))->take();
+      made = createFile(fileSystem_, candidate(attempt));
     if (made.status != CreateStatus::Created || !made.file) notWritable(archive_, made.fault);
     writer_ = std::move(made.file);
     path_ = candidate(attempt);
@@ -139,9 +160,104 @@ class TemporaryArchive {
   const std::string& archive_;
   const std::string folder_;
   const std::uint64_t seed_;
-  std::unique_ptr<PendingFile> pending_;
+  NewFile made_;
+  std::unique_ptr<Job> making_;
   std::unique_ptr<FileWriter> writer_;
   std::string path_;
+};
+
+// A file's bytes read ahead, as a reader.
+class MemoryReader : public FileReader {
+ public:
+  explicit MemoryReader(std::string bytes) : bytes_(std::move(bytes)) {}
+  std::optional<std::size_t> read(void* buffer, std::size_t size) override {
+    std::size_t got = std::min(size, bytes_.size() - at_);
+    std::copy_n(bytes_.data() + at_, got, static_cast<char*>(buffer));
+    at_ += got;
+    return got;
+  }
+  bool seek(std::uint64_t position) override {
+    at_ = static_cast<std::size_t>(std::min<std::uint64_t>(position, bytes_.size()));
+    return true;
+  }
+  std::optional<std::uint64_t> size() override { return bytes_.size(); }
+
+ private:
+  std::string bytes_;
+  std::size_t at_ = 0;
+};
+
+// The inputs in turn, each opened when its entry is made; the next small
+// one is read whole on another thread meanwhile (under Wine, opening,
+// reading and closing a file are each a round trip to the server).
+class InputReader {
+ public:
+  InputReader(FileSystem& fileSystem, const std::vector<Source>& sources)
+      : fileSystem_(fileSystem), sources_(sources) {
+    readAhead(0);
+  }
+  InputReader(const InputReader&) = delete;
+  InputReader& operator=(const InputReader&) = delete;
+
+  // The reader of sources[index]; throws where it cannot be opened or read.
+  std::unique_ptr<FileReader> open(std::size_t index) {
+    std::unique_ptr<FileReader> file;
+    if (ahead_ && ahead_->index == index) {
+      ahead_->job->wait();
+      std::unique_ptr<Ahead> done = std::move(ahead_);
+      if (!done->read) unreadable(sources_[index].path, done->fault);
+      file = std::make_unique<MemoryReader>(std::move(done->bytes));
+    } else {
+      file = fileSystem_.openRead(sources_[index].path);
+      if (!file) unreadable(sources_[index].path);
+    }
+    readAhead(index + 1);
+    return file;
+  }
+
+ private:
+  struct Ahead {
+    std::size_t index = 0;
+    std::string bytes;
+    bool read = false;
+    FileFault fault = FileFault::Other;
+    std::unique_ptr<Job> job;
+  };
+
+  // Reads sources[index] on another thread, if it is small: one byte past
+  // the size seen before, so that a file that grew meanwhile shows it.
+  void readAhead(std::size_t index) {
+    if (index >= sources_.size() || sources_[index].info.size >= kReadAhead) return;
+    ahead_ = std::make_unique<Ahead>();
+    Ahead& ahead = *ahead_;
+    ahead.index = index;
+    std::string path = sources_[index].path;
+    std::size_t limit = static_cast<std::size_t>(sources_[index].info.size) + 1;
+    ahead.job = fileSystem_.start([this, &ahead, path, limit] {
+      std::unique_ptr<FileReader> file = fileSystem_.openRead(path);
+      if (!file) {
+        ahead.fault = lastFileFault();
+        return;
+      }
+      ahead.bytes.resize(limit);
+      std::size_t filled = 0;
+      while (filled < limit) {
+        std::optional<std::size_t> got = file->read(ahead.bytes.data() + filled, limit - filled);
+        if (!got) {
+          ahead.fault = lastFileFault();
+          return;
+        }
+        if (*got == 0) break;
+        filled += *got;
+      }
+      ahead.bytes.resize(filled);
+      ahead.read = true;
+    });
+  }
+
+  FileSystem& fileSystem_;
+  const std::vector<Source>& sources_;
+  std::unique_ptr<Ahead> ahead_;
 };
 
 // Buffered writing to the temporary archive, keeping track of the position.
@@ -367,9 +483,7 @@ class ArchiveBuilder {
     return entry;
   }
 
-  Entry addEntry(const Source& source) {
-    std::unique_ptr<FileReader> file = fileSystem_.openRead(source.path);
-    if (!file) unreadable(source.path);
+  Entry addEntry(const Source& source, std::unique_ptr<FileReader> file) {
     Entry entry = newEntry(source);
     advance(source.name, 0);  // shows the name before the first piece is read
     out_.write(localHeader(entry));
@@ -633,8 +747,9 @@ OldArchive openOldArchive(const ArchiveRequest& request, const std::vector<Sourc
 // temporary file, checks it and puts it in place: over the old archive,
 // or, for a new one, only where no file has the name yet (false otherwise).
 bool writeArchive(const ArchiveRequest& request, const std::vector<Source>& sources,
-                  OldArchive& old, TemporaryArchive& temporary, bool replaceExisting,
-                  FileSystem& fileSystem, const CodePage& codePage, Progress& progress) {
+                  InputReader& inputs, OldArchive& old, TemporaryArchive& temporary,
+                  bool replaceExisting, FileSystem& fileSystem, const CodePage& codePage,
+                  Progress& progress) {
   const ExistingArchive& contents = old.contents;
   std::unordered_set<std::string> replaced;
   std::uint64_t total = contents.prefixLength;
@@ -657,7 +772,8 @@ bool writeArchive(const ArchiveRequest& request, const std::vector<Source>& sour
     builder.copyBytes(*old.file, 0, contents.prefixLength, leafName(request.archive, codePage));
   std::vector<Entry> written;
   for (const Entry* entry : kept) written.push_back(builder.copyEntry(*entry, *old.file));
-  for (const Source& source : sources) written.push_back(builder.addEntry(source));
+  for (std::size_t i = 0; i < sources.size(); ++i)
+    written.push_back(builder.addEntry(sources[i], inputs.open(i)));
   std::uint64_t directoryOffset = out.position();
   for (const Entry& entry : written) out.write(centralHeader(entry));
   std::uint64_t directorySize = out.position() - directoryOffset;
@@ -675,17 +791,22 @@ Outcome build(const ArchiveRequest& request, FileSystem& fileSystem, const CodeP
     fail(ResultCode::BadCommandLine, "圧縮レベルは 0 から 9 です。");
   if (request.archive.empty() || request.patterns.empty())
     fail(ResultCode::BadCommandLine, "コマンドラインが正しくありません。");
+  // The temporary file is made and the first input read on other threads
+  // while this one looks for the old archive.
   TemporaryArchive temporary(fileSystem, request.archive, codePage);
   std::vector<Source> sources = resolveInputs(request, fileSystem, codePage);
+  InputReader inputs(fileSystem, sources);
   OldArchive old = openOldArchive(request, sources, fileSystem);
-  bool placed = writeArchive(request, sources, old, temporary, old.file != nullptr, fileSystem,
-                             codePage, progress);
+  bool placed = writeArchive(request, sources, inputs, old, temporary, old.file != nullptr,
+                             fileSystem, codePage, progress);
   // A new archive replaces nothing: where another program has put a file
   // at its name meanwhile, it is made again from that archive.
   if (!placed) {
     TemporaryArchive again(fileSystem, request.archive, codePage);
+    InputReader inputsAgain(fileSystem, sources);
     OldArchive appeared = openOldArchive(request, sources, fileSystem);
-    writeArchive(request, sources, appeared, again, true, fileSystem, codePage, progress);
+    writeArchive(request, sources, inputsAgain, appeared, again, true, fileSystem, codePage,
+                 progress);
   }
   return {ResultCode::Ok, "書庫を作成しました: " + request.archive};
 }

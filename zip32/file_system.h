@@ -3,10 +3,10 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
-#include <utility>
 #include <vector>
 
 namespace zip32 {
@@ -54,18 +54,11 @@ enum class FileFault { Other, NotFound, InUse, AccessDenied, DiskFull, BadName, 
 // error); to be asked right after the failure.
 FileFault lastFileFault();
 
-// A file made by FileSystem::createNew, or why it was not.
-struct NewFile {
-  std::unique_ptr<FileWriter> file;
-  CreateStatus status = CreateStatus::Failed;
-  FileFault fault = FileFault::Other;
-};
-
-// A file being made, perhaps on another thread while its caller goes on.
-class PendingFile {
+// Work started on another thread; done once wait() returns, or the job is destroyed.
+class Job {
  public:
-  virtual ~PendingFile() = default;
-  virtual NewFile take() = 0;  // waits for it; once
+  virtual ~Job() = default;
+  virtual void wait() = 0;
 };
 
 class FileSystem {
@@ -79,9 +72,10 @@ class FileSystem {
   virtual std::unique_ptr<FileReader> openRead(const std::string& path) = 0;  // null when it cannot
   // Creates a file that must not exist yet.
   virtual std::unique_ptr<FileWriter> createNew(const std::string& path, CreateStatus& status) = 0;
-  // Starts creating a file that must not exist yet, on another thread where
-  // the system has one ready; made at once by default.
-  virtual std::unique_ptr<PendingFile> startCreateNew(const std::string& path);
+  // Runs work (which must not throw) on a thread the system keeps ready,
+  // where it has one, while the caller goes on; at once by default. Work
+  // may call this file system.
+  virtual std::unique_ptr<Job> start(std::function<void()> work);
   // Renames a file; over a file already at to only where replaceExisting, else that fails
   // with FileFault::Exists.
   virtual bool rename(const std::string& from, const std::string& to, bool replaceExisting) = 0;
@@ -94,21 +88,15 @@ class FileSystem {
   virtual std::optional<std::string> trueName(const std::string& /*path*/) { return std::nullopt; }
 };
 
-// A file made at once.
-class MadeFile : public PendingFile {
+// Work done at once.
+class DoneJob : public Job {
  public:
-  explicit MadeFile(NewFile made) : made_(std::move(made)) {}
-  NewFile take() override { return std::move(made_); }
-
- private:
-  NewFile made_;
+  void wait() override {}
 };
 
-inline std::unique_ptr<PendingFile> FileSystem::startCreateNew(const std::string& path) {
-  NewFile made;
-  made.file = createNew(path, made.status);
-  if (!made.file) made.fault = lastFileFault();
-  return std::make_unique<MadeFile>(std::move(made));
+inline std::unique_ptr<Job> FileSystem::start(std::function<void()> work) {
+  work();
+  return std::make_unique<DoneJob>();
 }
 
 // The platform's file system (POSIX natively, Win32 on Windows).

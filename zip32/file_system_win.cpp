@@ -176,65 +176,35 @@ FileFault faultOf(DWORD error) {
   }
 }
 
-HANDLE createNewHandle(const std::string& path) {
-  return CreateFileA(path.c_str(), GENERIC_READ | GENERIC_WRITE | DELETE, 0, nullptr, CREATE_NEW,
-                     FILE_ATTRIBUTE_NORMAL, nullptr);
-}
-
-// What CreateFileA gave for a new file, and the error it left.
-NewFile newFile(HANDLE handle, DWORD error) {
-  NewFile made;
-  if (handle != INVALID_HANDLE_VALUE) {
-    made.file = std::make_unique<Win32File>(handle);
-    made.status = CreateStatus::Created;
-  } else {
-    made.fault = faultOf(error);
-    made.status = made.fault == FileFault::Exists ? CreateStatus::Exists : CreateStatus::Failed;
-  }
-  return made;
-}
-
-// A new file made on a thread of the system's pool. Under Wine, making a
-// file reads its whole folder and waits on the server and the disk, which
-// the caller spends meanwhile reading and deflating its inputs.
-class PooledNewFile : public PendingFile {
+// Work on a thread of the system's pool: a work item costs about 10 µs
+// under Wine, where a thread of our own costs 0.8 ms.
+class PooledJob : public Job {
  public:
-  explicit PooledNewFile(std::string path)
-      : path_(std::move(path)), work_(CreateThreadpoolWork(&make, this, nullptr)) {
-    if (work_)
-      SubmitThreadpoolWork(work_);
+  explicit PooledJob(std::function<void()> work)
+      : work_(std::move(work)), item_(CreateThreadpoolWork(&run, this, nullptr)) {
+    if (item_)
+      SubmitThreadpoolWork(item_);
     else
-      make(nullptr, this, nullptr);
+      work_();
   }
-  ~PooledNewFile() override {
-    wait();
-    if (handle_ != INVALID_HANDLE_VALUE) CloseHandle(handle_);
-  }
-  PooledNewFile(const PooledNewFile&) = delete;
-  PooledNewFile& operator=(const PooledNewFile&) = delete;
+  ~PooledJob() override { wait(); }
+  PooledJob(const PooledJob&) = delete;
+  PooledJob& operator=(const PooledJob&) = delete;
 
-  NewFile take() override {
-    wait();
-    return newFile(std::exchange(handle_, INVALID_HANDLE_VALUE), error_);
+  void wait() override {
+    if (!item_) return;
+    WaitForThreadpoolWorkCallbacks(item_, FALSE);
+    CloseThreadpoolWork(item_);
+    item_ = nullptr;
   }
 
  private:
-  static void CALLBACK make(PTP_CALLBACK_INSTANCE, void* context, PTP_WORK) noexcept {
-    auto* self = static_cast<PooledNewFile*>(context);
-    self->handle_ = createNewHandle(self->path_);
-    self->error_ = GetLastError();
-  }
-  void wait() {
-    if (!work_) return;
-    WaitForThreadpoolWorkCallbacks(work_, FALSE);
-    CloseThreadpoolWork(work_);
-    work_ = nullptr;
+  static void CALLBACK run(PTP_CALLBACK_INSTANCE, void* context, PTP_WORK) noexcept {
+    static_cast<PooledJob*>(context)->work_();
   }
 
-  std::string path_;
-  HANDLE handle_ = INVALID_HANDLE_VALUE;
-  DWORD error_ = ERROR_SUCCESS;
-  PTP_WORK work_;
+  std::function<void()> work_;
+  PTP_WORK item_;
 };
 
 class Win32FileSystem : public FileSystem {
@@ -274,13 +244,23 @@ class Win32FileSystem : public FileSystem {
   }
 
   std::unique_ptr<FileWriter> createNew(const std::string& path, CreateStatus& status) override {
-    NewFile made = newFile(createNewHandle(path), GetLastError());
-    status = made.status;
-    return std::move(made.file);
+    HANDLE handle = CreateFileA(path.c_str(), GENERIC_READ | GENERIC_WRITE | DELETE, 0, nullptr,
+                                CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) {
+      status = lastFileFault() == FileFault::Exists ? CreateStatus::Exists : CreateStatus::Failed;
+      return nullptr;
+    }
+    // Under Wine the first call that needs the file's descriptor fetches it
+    // from the server; asked for here, on the thread that makes the file.
+    LARGE_INTEGER size;
+    GetFileSizeEx(handle, &size);
+    SetLastError(ERROR_SUCCESS);
+    status = CreateStatus::Created;
+    return std::make_unique<Win32File>(handle);
   }
 
-  std::unique_ptr<PendingFile> startCreateNew(const std::string& path) override {
-    return std::make_unique<PooledNewFile>(path);
+  std::unique_ptr<Job> start(std::function<void()> work) override {
+    return std::make_unique<PooledJob>(std::move(work));
   }
 
   bool rename(const std::string& from, const std::string& to, bool replaceExisting) override {

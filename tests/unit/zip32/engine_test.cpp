@@ -309,7 +309,14 @@ class FaultyFileSystem : public FileSystem {
   std::map<std::string, std::string> trueNames;
   std::function<void()> beforeRename;  // what other programs do meanwhile
 
-  std::optional<FileInfo> stat(const std::string& path) override { return real().stat(path); }
+  std::map<std::string, std::uint64_t> sizesSeen;  // what stat says of a file that changes later
+
+  std::optional<FileInfo> stat(const std::string& path) override {
+    std::optional<FileInfo> info = real().stat(path);
+    auto seen = sizesSeen.find(path);
+    if (info && seen != sizesSeen.end()) info->size = seen->second;
+    return info;
+  }
   std::optional<std::vector<std::string>> list(const std::string& folder) override {
     return real().list(folder);
   }
@@ -428,6 +435,22 @@ TEST_F(EngineTest, FailureOrCancelLeavesTheOldArchiveExactlyAsItWas) {
     EXPECT_EQ(outcome.code, c.code) << c.what;
     EXPECT_EQ(readFile(at("x.zip")), before) << c.what;
     EXPECT_EQ(folder_.names(), (std::vector<std::string>{"a.txt", "b.txt", "x.zip"})) << c.what;
+  }
+}
+
+// A file that grows or shrinks between being found and being read is not
+// archived: small ones are read ahead of their turn, bigger ones in pieces.
+TEST_F(EngineTest, AFileChangedBeforeItIsReadIsRefused) {
+  for (std::size_t size : {5000u, 1500000u}) {
+    writeFile(at("a.txt"), textLike(size));
+    for (std::uint64_t seen : {size - 1, size + 1}) {
+      FaultyFileSystem fileSystem;
+      fileSystem.sizesSeen[at("a.txt")] = seen;
+      Outcome outcome = run(at("x.zip"), {at("a.txt")}, 6, true, &fileSystem);
+      EXPECT_EQ(outcome.code, ResultCode::InputUnreadable) << size << " seen as " << seen;
+      EXPECT_EQ(outcome.message, "読み込み中にファイルが変更されました: " + at("a.txt"));
+      EXPECT_EQ(folder_.names(), (std::vector<std::string>{"a.txt"}));
+    }
   }
 }
 
