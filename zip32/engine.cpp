@@ -791,11 +791,11 @@ Outcome build(const ArchiveRequest& request, FileSystem& fileSystem, const CodeP
     fail(ResultCode::BadCommandLine, "圧縮レベルは 0 から 9 です。");
   if (request.archive.empty() || request.patterns.empty())
     fail(ResultCode::BadCommandLine, "コマンドラインが正しくありません。");
-  // The temporary file is made and the first input read on other threads
-  // while this one looks for the old archive.
-  TemporaryArchive temporary(fileSystem, request.archive, codePage);
+  // The first input is read and the temporary file made on other threads
+  // (in the order they are needed) while this one looks for the old archive.
   std::vector<Source> sources = resolveInputs(request, fileSystem, codePage);
   InputReader inputs(fileSystem, sources);
+  TemporaryArchive temporary(fileSystem, request.archive, codePage);
   OldArchive old = openOldArchive(request, sources, fileSystem);
   bool placed = writeArchive(request, sources, inputs, old, temporary, old.file != nullptr,
                              fileSystem, codePage, progress);
