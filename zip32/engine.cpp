@@ -106,7 +106,7 @@ class TemporaryArchive {
         making_(fileSystem.start([this] { made_ = createFile(fileSystem_, candidate(0)); })) {}
   ~TemporaryArchive() {
     if (making_) {  // made, but never written
-      making_->wait();
+      making_.reset();
       if (made_.file) {
         made_.file.reset();
         fileSystem_.remove(candidate(0));

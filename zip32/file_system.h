@@ -54,7 +54,8 @@ enum class FileFault { Other, NotFound, InUse, AccessDenied, DiskFull, BadName, 
 // error); to be asked right after the failure.
 FileFault lastFileFault();
 
-// Work started on another thread; done once wait() returns, or the job is destroyed.
+// Work started on another thread; done once wait() returns (throwing what
+// the work threw), or once the job is destroyed.
 class Job {
  public:
   virtual ~Job() = default;
@@ -72,9 +73,8 @@ class FileSystem {
   virtual std::unique_ptr<FileReader> openRead(const std::string& path) = 0;  // null when it cannot
   // Creates a file that must not exist yet.
   virtual std::unique_ptr<FileWriter> createNew(const std::string& path, CreateStatus& status) = 0;
-  // Runs work (which must not throw) on a thread the system keeps ready,
-  // where it has one, while the caller goes on; at once by default. Work
-  // may call this file system.
+  // Runs work on a thread the system keeps ready, where it has one, while
+  // the caller goes on; at once by default. Work may call this file system.
   virtual std::unique_ptr<Job> start(std::function<void()> work);
   // Renames a file; over a file already at to only where replaceExisting, else that fails
   // with FileFault::Exists.

@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstring>
+#include <exception>
 #include <utility>
 #include <vector>
 
@@ -177,7 +178,8 @@ FileFault faultOf(DWORD error) {
 }
 
 // Work on a thread of the system's pool: a work item costs about 10 µs
-// under Wine, where a thread of our own costs 0.8 ms.
+// under Wine, where a thread of our own costs 0.8 ms. What the work throws
+// is thrown again by wait(), on the thread that waits.
 class PooledJob : public Job {
  public:
   explicit PooledJob(std::function<void()> work)
@@ -185,25 +187,35 @@ class PooledJob : public Job {
     if (item_)
       SubmitThreadpoolWork(item_);
     else
-      work_();
+      run(nullptr, this, nullptr);
   }
-  ~PooledJob() override { wait(); }
+  ~PooledJob() override { finish(); }
   PooledJob(const PooledJob&) = delete;
   PooledJob& operator=(const PooledJob&) = delete;
 
   void wait() override {
+    finish();
+    if (error_) std::rethrow_exception(std::exchange(error_, nullptr));
+  }
+
+ private:
+  static void CALLBACK run(PTP_CALLBACK_INSTANCE, void* context, PTP_WORK) noexcept {
+    auto* self = static_cast<PooledJob*>(context);
+    try {
+      self->work_();
+    } catch (...) {
+      self->error_ = std::current_exception();
+    }
+  }
+  void finish() {
     if (!item_) return;
     WaitForThreadpoolWorkCallbacks(item_, FALSE);
     CloseThreadpoolWork(item_);
     item_ = nullptr;
   }
 
- private:
-  static void CALLBACK run(PTP_CALLBACK_INSTANCE, void* context, PTP_WORK) noexcept {
-    static_cast<PooledJob*>(context)->work_();
-  }
-
   std::function<void()> work_;
+  std::exception_ptr error_;
   PTP_WORK item_;
 };
 
