@@ -791,22 +791,17 @@ Outcome build(const ArchiveRequest& request, FileSystem& fileSystem, const CodeP
     fail(ResultCode::BadCommandLine, "圧縮レベルは 0 から 9 です。");
   if (request.archive.empty() || request.patterns.empty())
     fail(ResultCode::BadCommandLine, "コマンドラインが正しくありません。");
-  // The first input is read and the temporary file made on other threads
-  // (in the order they are needed) while this one looks for the old archive.
   std::vector<Source> sources = resolveInputs(request, fileSystem, codePage);
-  InputReader inputs(fileSystem, sources);
-  TemporaryArchive temporary(fileSystem, request.archive, codePage);
-  OldArchive old = openOldArchive(request, sources, fileSystem);
-  bool placed = writeArchive(request, sources, inputs, old, temporary, old.file != nullptr,
-                             fileSystem, codePage, progress);
   // A new archive replaces nothing: where another program has put a file
   // at its name meanwhile, it is made again from that archive.
-  if (!placed) {
-    TemporaryArchive again(fileSystem, request.archive, codePage);
-    InputReader inputsAgain(fileSystem, sources);
-    OldArchive appeared = openOldArchive(request, sources, fileSystem);
-    writeArchive(request, sources, inputsAgain, appeared, again, true, fileSystem, codePage,
-                 progress);
+  for (bool placed = false; !placed;) {
+    // The first input is read and the temporary file made on other threads
+    // (in the order they are needed) while this one looks for the old archive.
+    InputReader inputs(fileSystem, sources);
+    TemporaryArchive temporary(fileSystem, request.archive, codePage);
+    OldArchive old = openOldArchive(request, sources, fileSystem);
+    placed = writeArchive(request, sources, inputs, old, temporary, old.file != nullptr, fileSystem,
+                          codePage, progress);
   }
   return {ResultCode::Ok, "書庫を作成しました: " + request.archive};
 }

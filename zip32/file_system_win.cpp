@@ -151,32 +151,6 @@ class Win32File : public FileWriter {
   Handle handle_;
 };
 
-FileFault faultOf(DWORD error) {
-  switch (error) {
-    case ERROR_FILE_NOT_FOUND:
-    case ERROR_PATH_NOT_FOUND:
-    case ERROR_BAD_NETPATH:
-      return FileFault::NotFound;
-    case ERROR_SHARING_VIOLATION:
-    case ERROR_LOCK_VIOLATION:
-      return FileFault::InUse;
-    case ERROR_ACCESS_DENIED:
-    case ERROR_WRITE_PROTECT:
-      return FileFault::AccessDenied;
-    case ERROR_DISK_FULL:
-    case ERROR_HANDLE_DISK_FULL:
-      return FileFault::DiskFull;
-    case ERROR_INVALID_NAME:
-    case ERROR_FILENAME_EXCED_RANGE:
-      return FileFault::BadName;
-    case ERROR_ALREADY_EXISTS:
-    case ERROR_FILE_EXISTS:
-      return FileFault::Exists;
-    default:
-      return FileFault::Other;
-  }
-}
-
 // Work on a thread of the system's pool: a work item costs about 10 µs
 // under Wine, where a thread of our own costs 0.8 ms. What the work throws
 // is thrown again by wait(), on the thread that waits.
@@ -266,7 +240,6 @@ class Win32FileSystem : public FileSystem {
     // from the server; asked for here, on the thread that makes the file.
     LARGE_INTEGER size;
     GetFileSizeEx(handle, &size);
-    SetLastError(ERROR_SUCCESS);
     status = CreateStatus::Created;
     return std::make_unique<Win32File>(handle);
   }
@@ -332,7 +305,29 @@ class Win32FileSystem : public FileSystem {
 }  // namespace
 
 FileFault lastFileFault() {
-  return faultOf(GetLastError());
+  switch (GetLastError()) {
+    case ERROR_FILE_NOT_FOUND:
+    case ERROR_PATH_NOT_FOUND:
+    case ERROR_BAD_NETPATH:
+      return FileFault::NotFound;
+    case ERROR_SHARING_VIOLATION:
+    case ERROR_LOCK_VIOLATION:
+      return FileFault::InUse;
+    case ERROR_ACCESS_DENIED:
+    case ERROR_WRITE_PROTECT:
+      return FileFault::AccessDenied;
+    case ERROR_DISK_FULL:
+    case ERROR_HANDLE_DISK_FULL:
+      return FileFault::DiskFull;
+    case ERROR_INVALID_NAME:
+    case ERROR_FILENAME_EXCED_RANGE:
+      return FileFault::BadName;
+    case ERROR_ALREADY_EXISTS:
+    case ERROR_FILE_EXISTS:
+      return FileFault::Exists;
+    default:
+      return FileFault::Other;
+  }
 }
 
 FileSystem& systemFileSystem() {
