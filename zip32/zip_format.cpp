@@ -230,6 +230,7 @@ struct EndRecord {
   std::uint64_t directorySize = 0, directoryOffset = 0;
   std::uint16_t disk = 0, directoryDisk = 0, onDisk = 0, total = 0;
   bool zip64 = false;
+  std::uint64_t zip64Shift = 0;  // bytes in front that the ZIP64 locator leaves out
   std::string comment;
 };
 
@@ -254,10 +255,25 @@ std::optional<EndRecord> parseEndRecord(const std::string& tail, std::size_t at,
   return end;
 }
 
+// The ZIP64 end record that a locator points at, if it ends right at the
+// locator; nullopt otherwise.
+std::optional<std::string> zip64EndAt(FileReader& file, std::uint64_t recordAt,
+                                      std::uint64_t locatorAt, const std::string& path) {
+  if (recordAt > locatorAt - kZip64EndLength) return std::nullopt;
+  std::string record = readAt(file, recordAt, kZip64EndLength, path);
+  Cursor fields(record, path);
+  if (fields.u32() != kZip64EndSignature || fields.u64() != locatorAt - recordAt - 12)
+    return std::nullopt;
+  return record;
+}
+
 // Takes the figures of the ZIP64 end record when a locator right before the
-// end record points at one that ends right at the locator. Otherwise the
-// end record's own figures stand, read as they are (exactly 65,535 entries
-// need no ZIP64 records).
+// end record points at one that ends right at the locator. Where bytes were
+// put in front of the archive later, the locator points that many bytes
+// short of a record that ends there: the record is then taken at the
+// locator, and the directory must lie as far further on (end.zip64Shift).
+// Otherwise the end record's own figures stand, read as they are (exactly
+// 65,535 entries need no ZIP64 records).
 void readZip64End(FileReader& file, EndRecord& end, const std::string& path) {
   if (end.position < kLocatorLength + kZip64EndLength) return;
   std::uint64_t locatorAt = end.position - kLocatorLength;
@@ -266,10 +282,18 @@ void readZip64End(FileReader& file, EndRecord& end, const std::string& path) {
   if (cursor.u32() != kZip64LocatorSignature) return;
   std::uint32_t recordDisk = cursor.u32();
   std::uint64_t recordAt = cursor.u64();
-  if (recordDisk != 0 || recordAt > locatorAt - kZip64EndLength) return;
-  std::string record = readAt(file, recordAt, kZip64EndLength, path);
-  Cursor fields(record, path);
-  if (fields.u32() != kZip64EndSignature || fields.u64() != locatorAt - recordAt - 12) return;
+  if (recordDisk != 0) return;
+  std::optional<std::string> record = zip64EndAt(file, recordAt, locatorAt, path);
+  std::uint64_t shift = 0;
+  if (!record && recordAt < locatorAt - kZip64EndLength) {
+    shift = locatorAt - kZip64EndLength - recordAt;
+    recordAt += shift;
+    record = zip64EndAt(file, recordAt, locatorAt, path);
+  }
+  if (!record) return;
+  Cursor fields(*record, path);
+  fields.u32();
+  fields.u64();
   fields.u16();
   fields.u16();
   std::uint32_t disk = fields.u32(), directoryDisk = fields.u32();
@@ -284,6 +308,7 @@ void readZip64End(FileReader& file, EndRecord& end, const std::string& path) {
   end.directoryOffset = offset;
   end.directoryEnd = recordAt;
   end.zip64 = true;
+  end.zip64Shift = shift;
 }
 
 bool oneDisk(const EndRecord& end) {
@@ -294,14 +319,16 @@ bool oneDisk(const EndRecord& end) {
 // Where the directory of an end record starts, if it can: it ends where the
 // end records begin and opens with a central header. One that lies further
 // on than its offset says has bytes before the archive that the offsets
-// leave out (a program stub prepended later); never so with ZIP64 end
-// records, whose locator counts from the start of the file.
+// leave out (a program stub prepended later); with ZIP64 end records, by
+// exactly as many bytes as their locator leaves out.
 std::optional<std::uint64_t> directoryStart(FileReader& file, const EndRecord& end,
                                             const std::string& path) {
   if (end.directorySize > end.directoryEnd) return std::nullopt;
   std::uint64_t start = end.directoryEnd - end.directorySize;
   if (end.directoryOffset > start) return std::nullopt;
-  if (start != end.directoryOffset && (end.zip64 || end.directorySize == 0)) return std::nullopt;
+  std::uint64_t shift = start - end.directoryOffset;
+  if (end.zip64 ? shift != end.zip64Shift : shift != 0 && end.directorySize == 0)
+    return std::nullopt;
   if (end.directorySize == 0) return start;
   if (end.directorySize < kCentralLength) return std::nullopt;
   if (Cursor(readAt(file, start, 4, path), path).u32() != kCentralSignature) return std::nullopt;

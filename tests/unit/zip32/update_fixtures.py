@@ -369,6 +369,8 @@ def cases():
     stub = b"MZ" + bytes(range(256)) * 8
     hand("stub_counted_in_offsets", build([a(), b()], prefix=stub))
     real("stub_left_out_of_offsets", stub + plain, start=len(stub))
+    real("stub_left_out_of_zip64_offsets", stub + build([a(), b()], zip64_end=True)["data"],
+         start=len(stub))
     hand("gap_between_entries", build([a(), b()], gap=b"\0" * 100))
 
     # Bytes after the end record, comments.
