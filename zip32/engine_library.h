@@ -1,6 +1,7 @@
-// zip32.dll as zip32j.dll uses it: loaded by the first call that finds it
-// and kept until zip32j.dll itself is unloaded, so that a run of many
-// archives loads it once. A call that does not find it tries again.
+// zip32.dll as zip32j.dll uses it: the one beside zip32j.dll (else the one
+// the system's search finds), loaded by the first call that finds it and
+// kept until zip32j.dll itself is unloaded, so that a run of many archives
+// loads it once. A call that does not find it tries again.
 #pragma once
 #include <windows.h>
 
