@@ -1,21 +1,19 @@
 #include "session_lock.h"
 
-#include <cstdio>
-
 namespace zip32 {
 
 namespace {
 
-const char kPageName[] = "Local\\SelvatZip32jSession";
+// Not the name of the page before threads were recorded, whose layout differs.
+const char kPageName[] = "Local\\SelvatZip32jCall";
 
-// The name of the object a process keeps while it lives (no allocation:
-// ZipGetRunning asks by it and may not throw).
-struct AliveName {
-  explicit AliveName(LONG number) {
-    std::snprintf(text, sizeof text, "Local\\SelvatZip32jAlive-%ld", static_cast<long>(number));
-  }
-  char text[48];
-};
+LONGLONG callerId() {
+  return static_cast<LONGLONG>(GetCurrentProcessId()) << 32 | GetCurrentThreadId();
+}
+
+DWORD processOf(LONGLONG holder) {
+  return static_cast<DWORD>(static_cast<ULONGLONG>(holder) >> 32);
+}
 
 }  // namespace
 
@@ -27,48 +25,53 @@ SessionLock& SessionLock::instance() {
 SessionLock::SessionLock()
     : mapping_(CreateFileMappingA(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0, sizeof(Page),
                                   kPageName)) {
-  if (!mapping_) return;
-  page_ = static_cast<Page*>(MapViewOfFile(mapping_, FILE_MAP_WRITE, 0, 0, sizeof(Page)));
-  if (!page_) return;
-  do {
-    number_ = InterlockedIncrement(&page_->lastNumber);
-  } while (number_ == 0);
-  alive_ = CreateMutexA(nullptr, FALSE, AliveName(number_).text);
+  if (mapping_)
+    page_ = static_cast<Page*>(MapViewOfFile(mapping_, FILE_MAP_WRITE, 0, 0, sizeof(Page)));
 }
 
 SessionLock::~SessionLock() {
-  if (alive_) CloseHandle(alive_);
   if (page_) UnmapViewOfFile(page_);
   if (mapping_) CloseHandle(mapping_);
 }
 
-bool SessionLock::gone(LONG number) {
-  HANDLE alive = OpenMutexA(SYNCHRONIZE, FALSE, AliveName(number).text);
-  if (alive) {
-    CloseHandle(alive);
-    return false;
-  }
-  return GetLastError() == ERROR_FILE_NOT_FOUND;
+LONGLONG SessionLock::holder() {
+  return InterlockedCompareExchange64(&page_->holder, 0, 0);
+}
+
+// A thread number is not given again while a handle keeps its thread, and
+// one given again to a thread of another process is told apart by that
+// process. Where the system does not answer, the holder is taken to live.
+bool SessionLock::ended(LONGLONG holder) {
+  HANDLE thread = OpenThread(SYNCHRONIZE | THREAD_QUERY_LIMITED_INFORMATION, FALSE,
+                             static_cast<DWORD>(holder & 0xFFFFFFFF));
+  if (!thread) return GetLastError() == ERROR_INVALID_PARAMETER;  // no such thread
+  bool ended = GetProcessIdOfThread(thread) != processOf(holder) ||
+               WaitForSingleObject(thread, 0) == WAIT_OBJECT_0;
+  CloseHandle(thread);
+  return ended;
 }
 
 bool SessionLock::tryTake() {
-  if (!page_ || !alive_) return false;
-  LONG holder = InterlockedCompareExchange(&page_->holder, number_, 0);
-  if (holder == 0) return true;
-  return holder != number_ && gone(holder) &&
-         InterlockedCompareExchange(&page_->holder, number_, holder) == holder;
+  if (!page_) return false;
+  const LONGLONG me = callerId();
+  LONGLONG held = InterlockedCompareExchange64(&page_->holder, me, 0);
+  if (held == 0) return true;
+  // A thread of this process that ended inside a call may have left its
+  // process's state half-changed: the process stays busy.
+  return processOf(held) != GetCurrentProcessId() && ended(held) &&
+         InterlockedCompareExchange64(&page_->holder, me, held) == held;
 }
 
 void SessionLock::release() {
-  if (page_) InterlockedCompareExchange(&page_->holder, 0, number_);
+  if (page_) InterlockedCompareExchange64(&page_->holder, 0, callerId());
 }
 
 bool SessionLock::heldElsewhere() {
   if (!page_) return false;
-  LONG holder = page_->holder;
-  if (holder == 0 || holder == number_) return false;
-  if (!gone(holder)) return true;
-  InterlockedCompareExchange(&page_->holder, 0, holder);  // left by a process that ended in a call
+  LONGLONG held = holder();
+  if (held == 0 || processOf(held) == GetCurrentProcessId()) return false;
+  if (!ended(held)) return true;
+  InterlockedCompareExchange64(&page_->holder, 0, held);  // left by a thread that ended in a call
   return false;
 }
 

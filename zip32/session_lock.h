@@ -2,11 +2,11 @@
 // processes of the session. It lives in a page the processes share, so that
 // taking it, letting it go and asking about it cost no call into the system
 // (each would be a round trip to the server under Wine, for every archive
-// of a run). The page holds the number of the process in a call, 0 when
-// there is none. Each process draws its number once from a counter in the
-// same page and keeps a named object by that number for as long as it
-// lives: a process that ended inside a call is known by its object being
-// gone, and the next process to look takes its place.
+// of a run). The page holds the thread in a call, by the system's numbers
+// of its process and of itself, 0 when there is none. Only a caller that
+// finds it held asks the system about the holder: a thread that has ended
+// inside a call (its process ended, or a caller's "force stop" ended the
+// thread alone) holds nothing, and the caller takes its place.
 #pragma once
 #include <windows.h>
 
@@ -17,10 +17,12 @@ class SessionLock {
   // The process's lock, set up by the first use and kept until zip32j.dll is unloaded.
   static SessionLock& instance();
 
-  // False where the page or the object could not be made: then the lock is never taken.
+  // False where the page could not be made: then the lock is never taken.
+  // A thread of this process holds it for the calling thread too.
   bool tryTake();
+  // Lets go of it, where the calling thread holds it.
   void release();
-  // Whether another process is in a call now.
+  // Whether a thread of another process is in a call now.
   bool heldElsewhere();
 
   SessionLock(const SessionLock&) = delete;
@@ -28,18 +30,16 @@ class SessionLock {
 
  private:
   struct Page {
-    volatile LONG holder;      // the number of the process in a call, or 0
-    volatile LONG lastNumber;  // the number drawn last
+    volatile LONGLONG holder;  // process number << 32 | thread number, or 0
   };
 
   SessionLock();
   ~SessionLock();
-  bool gone(LONG number);
+  LONGLONG holder();
+  static bool ended(LONGLONG holder);
 
   HANDLE mapping_ = nullptr;
   Page* page_ = nullptr;
-  LONG number_ = 0;
-  HANDLE alive_ = nullptr;
 };
 
 }  // namespace zip32

@@ -745,16 +745,18 @@ TEST_F(Zip32DllTest, NoProgressWindowForArchivesDoneAtOnce) {
   EXPECT_EQ(checkArchive(at("all.zip"), {"doc0.txt", "doc1.txt", "doc2.txt"}), 0);
 }
 
-// A Zip call of another process, held in the middle by zip32_busy_helper.
+// A Zip call of another process, held in the middle by zip32_busy_helper;
+// or, with endThread, a quiet call whose thread the helper has ended in the
+// middle, the helper itself held after that.
 class HeldCall {
  public:
-  HeldCall(const std::string& archive, const std::string& input)
+  HeldCall(const std::string& archive, const std::string& input, bool endThread = false)
       : started_(CreateEventA(nullptr, TRUE, FALSE, "SelvatZipTestStarted")),
         release_(CreateEventA(nullptr, TRUE, FALSE, "SelvatZipTestRelease")) {
     // Quotes inside the one argument are escaped as \" for the helper's argument split.
-    std::string line =
-        "zip32_busy_helper.exe SelvatZipTestStarted SelvatZipTestRelease \"-9 -j \\\"" + archive +
-        "\\\" \\\"" + input + "\\\"\"";
+    std::string line = "zip32_busy_helper.exe SelvatZipTestStarted SelvatZipTestRelease \"" +
+                       std::string(endThread ? "-9 -q -j" : "-9 -j") + " \\\"" + archive +
+                       "\\\" \\\"" + input + "\\\"\"" + (endThread ? " end-thread" : "");
     STARTUPINFOA startup{};
     startup.cb = sizeof startup;
     PROCESS_INFORMATION process{};
@@ -821,6 +823,20 @@ TEST_F(Zip32DllTest, ACallWhoseProcessEndedLeavesTheLibraryFree) {
   EXPECT_EQ(zip("-6 -q -j \"" + at("mine.zip") + "\" \"" + at("small.txt") + "\""), Ok);
   EXPECT_EQ(getRunning_(), FALSE);
   EXPECT_EQ(checkArchive(at("mine.zip"), {"small.txt"}), 0);
+}
+
+// A caller's "force stop" ends the thread inside a call while its process
+// goes on: the other processes of the session may call again at once; the
+// process whose thread was ended stays busy itself.
+TEST_F(Zip32DllTest, ACallWhoseThreadWasEndedLeavesTheLibraryFreeForOthers) {
+  writeFile(at("big.txt"), textLike(40000000));
+  writeFile(at("small.txt"), textLike(4000));
+  HeldCall call(at("h.zip"), at("big.txt"), true);
+  ASSERT_TRUE(call.held());
+  EXPECT_EQ(getRunning_(), FALSE);
+  EXPECT_EQ(zip("-6 -q -j \"" + at("mine.zip") + "\" \"" + at("small.txt") + "\""), Ok);
+  EXPECT_EQ(checkArchive(at("mine.zip"), {"small.txt"}), 0);
+  EXPECT_EQ(call.release(), 1) << "ZipGetRunning in the process whose thread was ended";
 }
 
 }  // namespace
