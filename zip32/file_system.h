@@ -41,14 +41,16 @@ class FileWriter : public FileReader {
   virtual bool flush() = 0;     // to the disk, not only to the system
   // Moves the file, still open, to path (in place of a file there only where
   // replaceExisting), where the system renames open files; false leaves it
-  // where it is.
+  // where it is. A file of createNew stays when closed from then on.
   virtual bool renameOpen(const std::string& /*path*/, bool /*replaceExisting*/) { return false; }
 };
 
 enum class CreateStatus { Created, Exists, Failed };
 
 // Why a call on a file failed, as far as the message to the user goes.
-enum class FileFault { Other, NotFound, InUse, AccessDenied, DiskFull, BadName, Exists };
+// TooLong: the path is longer than the system can take; Device: the name is
+// a device's (a port, a printer, NUL), not a file's.
+enum class FileFault { Other, NotFound, InUse, AccessDenied, DiskFull, BadName, TooLong, Device, Exists };
 
 // The fault of the last failed file call of this thread (the system's last
 // error); to be asked right after the failure.
@@ -71,7 +73,10 @@ class FileSystem {
   // name, the short one; an entry with neither is left out.
   virtual std::optional<std::vector<std::string>> list(const std::string& folder) = 0;
   virtual std::unique_ptr<FileReader> openRead(const std::string& path) = 0;  // null when it cannot
-  // Creates a file that must not exist yet.
+  // Creates a file that must not exist yet, for the archive being written.
+  // Where the system can, it removes the file by itself when it is closed
+  // or its process ends, until renameOpen is called: a call that dies
+  // leaves no such file behind.
   virtual std::unique_ptr<FileWriter> createNew(const std::string& path, CreateStatus& status) = 0;
   // Runs work on a thread the system keeps ready, where it has one, while
   // the caller goes on; at once by default. Work may call this file system.

@@ -160,6 +160,7 @@ FileFault lastFileFault() {
     case EDQUOT:
       return FileFault::DiskFull;
     case ENAMETOOLONG:
+      return FileFault::TooLong;
     case EILSEQ:
       return FileFault::BadName;
     case EEXIST:

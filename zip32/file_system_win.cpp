@@ -1,10 +1,13 @@
-// Win32 file access: CreateFileA with the sharing other programs expect,
-// MoveFileExA to put a finished archive in place; names in UTF-16 where the
-// code page may not spell them.
+// Win32 file access: CreateFileW with the sharing other programs expect,
+// MoveFileExW to put a finished archive in place. Paths come in the code
+// page and go to the system's wide calls, a long one in the \\?\ form, so
+// that every path the system can hold works, whatever the caller's manifest
+// and the machine's settings say.
 #include <windows.h>
 
 #include <cstddef>
 #include <cstring>
+#include <cwchar>
 #include <exception>
 #include <utility>
 #include <vector>
@@ -67,23 +70,96 @@ std::wstring wideOf(const std::string& text, UINT codePage) {
   return wide;
 }
 
+bool startsWith(const std::wstring& text, const wchar_t* prefix) {
+  return text.compare(0, std::wcslen(prefix), prefix) == 0;
+}
+
+bool isDriveAt(const std::wstring& path, std::size_t at) {
+  wchar_t letter = at < path.size() ? path[at] : 0;
+  bool isLetter = (letter >= L'A' && letter <= L'Z') || (letter >= L'a' && letter <= L'z');
+  return isLetter && at + 1 < path.size() && path[at + 1] == L':';
+}
+
+// The full path the system makes of a path, "." and ".." resolved; empty
+// where it makes none.
+std::wstring fullPathOf(const std::wstring& path) {
+  std::wstring full;
+  DWORD needed = GetFullPathNameW(path.c_str(), 0, nullptr, nullptr);
+  while (needed > full.size()) {
+    full.resize(needed);
+    needed = GetFullPathNameW(path.c_str(), needed, full.data(), nullptr);
+  }
+  full.resize(needed);
+  return full;
+}
+
+// From this length on a path takes the \\?\ form (a folder's path holds 12
+// characters less than a file's: room for an 8.3 name).
+constexpr std::size_t kLongPath = MAX_PATH - 12;
+
+// A path as the wide calls take it. A device's name, wherever it stands
+// (C:\t\AUX.txt is the serial port on most versions of Windows), is known
+// by the full path the system makes of it (\\.\AUX): no call opens one, so
+// that no caller waits on a port as on a file.
+struct SystemPath {
+  std::wstring text;
+  bool device = false;
+};
+
+SystemPath systemPath(const std::string& path) {
+  SystemPath result{wideOf(path, CP_ACP)};
+  if (startsWith(result.text, L"\\\\?\\")) return result;  // the system's own form already
+  const std::wstring full = fullPathOf(result.text);
+  const bool local = startsWith(full, L"\\\\.\\");
+  result.device = local && !isDriveAt(full, 4);
+  if (result.device || full.size() < kLongPath) return result;
+  if (local)
+    result.text = L"\\\\?\\" + full.substr(4);
+  else if (startsWith(full, L"\\\\"))
+    result.text = L"\\\\?\\UNC\\" + full.substr(2);
+  else
+    result.text = L"\\\\?\\" + full;
+  return result;
+}
+
+// The path for a call that works on files and folders; null, with the
+// reason set for lastFileFault, for a device.
+const wchar_t* fileOnly(const SystemPath& path) {
+  if (!path.device) return path.text.c_str();
+  SetLastError(ERROR_BAD_DEVICE);
+  return nullptr;
+}
+
+// A path given back in the \\?\ form, in the usual one.
+std::wstring usualForm(const std::wstring& path) {
+  if (startsWith(path, L"\\\\?\\UNC\\")) return L"\\\\" + path.substr(8);
+  if (startsWith(path, L"\\\\?\\") && isDriveAt(path, 4)) return path.substr(4);
+  return path;
+}
+
 // The system's own form of a full path on a drive (\??\C:\...), which a
 // rename by handle takes as it is on Windows and under Wine alike; nullopt
 // for other paths (shares, devices), which are renamed by name.
-std::optional<std::wstring> systemPathOf(const std::string& path) {
-  std::wstring given = wideOf(path, CP_ACP);
-  std::wstring full;
-  DWORD needed = GetFullPathNameW(given.c_str(), 0, nullptr, nullptr);
-  while (needed > full.size()) {
-    full.resize(needed);
-    needed = GetFullPathNameW(given.c_str(), needed, full.data(), nullptr);
-  }
-  if (needed == 0) return std::nullopt;
-  full.resize(needed);
-  bool onDrive = full.size() >= 3 && full[1] == L':' && full[2] == L'\\' &&
-                 ((full[0] >= L'A' && full[0] <= L'Z') || (full[0] >= L'a' && full[0] <= L'z'));
+std::optional<std::wstring> renameTargetOf(const std::string& path) {
+  SystemPath target = systemPath(path);
+  if (target.device) return std::nullopt;
+  std::wstring full = usualForm(fullPathOf(target.text));
+  bool onDrive = isDriveAt(full, 0) && full.size() >= 3 && full[2] == L'\\';
   if (!onDrive) return std::nullopt;
   return L"\\??\\" + full;
+}
+
+// Where a rename over a file was denied: whether another program holds
+// that file open (without letting others delete it), which the system
+// reports as a denial all the same. Sets the reason for lastFileFault.
+void explainDenial(const SystemPath& target) {
+  if (GetLastError() != ERROR_ACCESS_DENIED || target.device) return;
+  HANDLE probe = CreateFileW(target.text.c_str(), DELETE,
+                             FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                             OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  DWORD reason = probe == INVALID_HANDLE_VALUE ? GetLastError() : ERROR_ACCESS_DENIED;
+  if (probe != INVALID_HANDLE_VALUE) CloseHandle(probe);
+  SetLastError(reason == ERROR_SHARING_VIOLATION ? reason : ERROR_ACCESS_DENIED);
 }
 
 // The code-page form of a name, where it spells every character exactly.
@@ -102,10 +178,12 @@ std::optional<std::string> exactCodePageForm(const wchar_t* name) {
   return text;
 }
 
-// An open file; a reader where it was opened for reading only.
+// An open file; a reader where it was opened for reading only. A file made
+// to be removed when closed (the temporary archive) stays once renamed.
 class Win32File : public FileWriter {
  public:
-  explicit Win32File(HANDLE handle) : handle_(handle) {}
+  explicit Win32File(HANDLE handle, bool removedWhenClosed = false)
+      : handle_(handle), removedWhenClosed_(removedWhenClosed) {}
   std::optional<std::size_t> read(void* buffer, std::size_t size) override {
     DWORD got = 0;
     DWORD ask = static_cast<DWORD>(size > 0x40000000 ? 0x40000000 : size);
@@ -134,7 +212,8 @@ class Win32File : public FileWriter {
   // Renamed by the open handle: under Wine, one server call in place of
   // MoveFileEx's opening, two look-ups of the target and closing.
   bool renameOpen(const std::string& path, bool replaceExisting) override {
-    std::optional<std::wstring> target = systemPathOf(path);
+    if (!keep()) return false;
+    std::optional<std::wstring> target = renameTargetOf(path);
     if (!target) return false;
     std::size_t bytes = target->size() * sizeof(wchar_t);
     std::vector<char> buffer(offsetof(FILE_RENAME_INFO, FileName) + bytes + sizeof(wchar_t));
@@ -148,7 +227,19 @@ class Win32File : public FileWriter {
   }
 
  private:
+  // From now on the file stays when closed.
+  bool keep() {
+    if (!removedWhenClosed_) return true;
+    FILE_DISPOSITION_INFO disposition{FALSE};
+    if (!SetFileInformationByHandle(handle_.get(), FileDispositionInfo, &disposition,
+                                    sizeof disposition))
+      return false;
+    removedWhenClosed_ = false;
+    return true;
+  }
+
   Handle handle_;
+  bool removedWhenClosed_;
 };
 
 // Work on a thread of the system's pool: a work item costs about 10 µs
@@ -195,9 +286,14 @@ class PooledJob : public Job {
 
 class Win32FileSystem : public FileSystem {
  public:
+  // A device is there, as a file of nothing: the archive it would be is
+  // refused at once where it is opened, and so is the input.
   std::optional<FileInfo> stat(const std::string& path) override {
+    SystemPath target = systemPath(path);
+    if (target.device) return FileInfo{};
     WIN32_FILE_ATTRIBUTE_DATA data;
-    if (!GetFileAttributesExA(path.c_str(), GetFileExInfoStandard, &data)) return std::nullopt;
+    if (!GetFileAttributesExW(target.text.c_str(), GetFileExInfoStandard, &data))
+      return std::nullopt;
     FileInfo info;
     info.isDirectory = (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
     info.size = (static_cast<std::uint64_t>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
@@ -208,7 +304,9 @@ class Win32FileSystem : public FileSystem {
 
   std::optional<std::vector<std::string>> list(const std::string& folder) override {
     WIN32_FIND_DATAW data;
-    FindHandle find(FindFirstFileW(wideOf(folder + "*", CP_ACP).c_str(), &data));
+    const SystemPath all = systemPath(folder + "*");
+    const wchar_t* pattern = fileOnly(all);
+    FindHandle find(pattern ? FindFirstFileW(pattern, &data) : INVALID_HANDLE_VALUE);
     if (find.get() == INVALID_HANDLE_VALUE) {
       if (GetLastError() == ERROR_FILE_NOT_FOUND) return std::vector<std::string>{};
       return std::nullopt;
@@ -222,26 +320,44 @@ class Win32FileSystem : public FileSystem {
     return names;
   }
 
+  // Only a disk file: a pipe or a port that a name leads to is no file.
   std::unique_ptr<FileReader> openRead(const std::string& path) override {
-    HANDLE handle = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+    SystemPath source = systemPath(path);
+    const wchar_t* name = fileOnly(source);
+    if (!name) return nullptr;
+    HANDLE handle = CreateFileW(name, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
                                 FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
     if (handle == INVALID_HANDLE_VALUE) return nullptr;
-    return std::make_unique<Win32File>(handle);
+    auto file = std::make_unique<Win32File>(handle);
+    if (GetFileType(handle) != FILE_TYPE_DISK) {
+      file.reset();
+      SetLastError(ERROR_BAD_DEVICE);
+    }
+    return file;
   }
 
+  // The system removes the file when it is closed, or when its process
+  // ends, until renameOpen puts it in place: a call that dies leaves no
+  // temporary file behind.
   std::unique_ptr<FileWriter> createNew(const std::string& path, CreateStatus& status) override {
-    HANDLE handle = CreateFileA(path.c_str(), GENERIC_READ | GENERIC_WRITE | DELETE, 0, nullptr,
-                                CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+    const SystemPath target = systemPath(path);
+    const wchar_t* name = fileOnly(target);
+    HANDLE handle = name ? CreateFileW(name, GENERIC_READ | GENERIC_WRITE | DELETE, 0, nullptr,
+                                       CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr)
+                         : INVALID_HANDLE_VALUE;
     if (handle == INVALID_HANDLE_VALUE) {
       status = lastFileFault() == FileFault::Exists ? CreateStatus::Exists : CreateStatus::Failed;
       return nullptr;
     }
+    FILE_DISPOSITION_INFO disposition{TRUE};
+    bool removed = SetFileInformationByHandle(handle, FileDispositionInfo, &disposition,
+                                              sizeof disposition) != FALSE;
     // Under Wine the first call that needs the file's descriptor fetches it
     // from the server; asked for here, on the thread that makes the file.
     LARGE_INTEGER size;
     GetFileSizeEx(handle, &size);
     status = CreateStatus::Created;
-    return std::make_unique<Win32File>(handle);
+    return std::make_unique<Win32File>(handle, removed);
   }
 
   std::unique_ptr<Job> start(std::function<void()> work) override {
@@ -249,11 +365,20 @@ class Win32FileSystem : public FileSystem {
   }
 
   bool rename(const std::string& from, const std::string& to, bool replaceExisting) override {
+    const SystemPath source = systemPath(from), target = systemPath(to);
+    const wchar_t* fromName = fileOnly(source);
+    const wchar_t* toName = fromName ? fileOnly(target) : nullptr;
     DWORD flags = MOVEFILE_WRITE_THROUGH | (replaceExisting ? MOVEFILE_REPLACE_EXISTING : 0);
-    return MoveFileExA(from.c_str(), to.c_str(), flags) != FALSE;
+    if (toName && MoveFileExW(fromName, toName, flags)) return true;
+    explainDenial(target);
+    return false;
   }
 
-  bool remove(const std::string& path) override { return DeleteFileA(path.c_str()) != FALSE; }
+  bool remove(const std::string& path) override {
+    const SystemPath target = systemPath(path);
+    const wchar_t* name = fileOnly(target);
+    return name && DeleteFileW(name) != FALSE;
+  }
 
   bool sameFile(const std::string& a, const std::string& b) override {
     BY_HANDLE_FILE_INFORMATION infoA, infoB;
@@ -264,19 +389,21 @@ class Win32FileSystem : public FileSystem {
   }
 
   std::optional<std::string> trueName(const std::string& path) override {
-    const std::wstring given = wideOf(path, CP_ACP);
+    const SystemPath given = systemPath(path);
+    if (given.device) return std::nullopt;
     std::wstring name;
-    DWORD needed = GetLongPathNameW(given.c_str(), nullptr, 0);
+    DWORD needed = GetLongPathNameW(given.text.c_str(), nullptr, 0);
     while (needed > name.size()) {
       name.resize(needed);
-      needed = GetLongPathNameW(given.c_str(), name.data(), needed);
+      needed = GetLongPathNameW(given.text.c_str(), name.data(), needed);
     }
     if (needed == 0) return std::nullopt;
-    int length = WideCharToMultiByte(CP_UTF8, 0, name.data(), static_cast<int>(needed), nullptr, 0,
-                                     nullptr, nullptr);
+    name.resize(needed);
+    if (!startsWith(wideOf(path, CP_ACP), L"\\\\?\\")) name = usualForm(name);
+    int size = static_cast<int>(name.size());
+    int length = WideCharToMultiByte(CP_UTF8, 0, name.data(), size, nullptr, 0, nullptr, nullptr);
     std::string utf8(static_cast<std::size_t>(length), '\0');
-    WideCharToMultiByte(CP_UTF8, 0, name.data(), static_cast<int>(needed), utf8.data(), length,
-                        nullptr, nullptr);
+    WideCharToMultiByte(CP_UTF8, 0, name.data(), size, utf8.data(), length, nullptr, nullptr);
     return utf8;
   }
 
@@ -295,9 +422,11 @@ class Win32FileSystem : public FileSystem {
 
  private:
   static bool identify(const std::string& path, BY_HANDLE_FILE_INFORMATION& info) {
-    Handle handle(CreateFileA(path.c_str(), 0,
-                              FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                              OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+    const SystemPath target = systemPath(path);
+    const wchar_t* name = fileOnly(target);
+    if (!name) return false;
+    Handle handle(CreateFileW(name, 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                              nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
     return handle.valid() && GetFileInformationByHandle(handle.get(), &info);
   }
 };
@@ -320,8 +449,11 @@ FileFault lastFileFault() {
     case ERROR_HANDLE_DISK_FULL:
       return FileFault::DiskFull;
     case ERROR_INVALID_NAME:
-    case ERROR_FILENAME_EXCED_RANGE:
       return FileFault::BadName;
+    case ERROR_FILENAME_EXCED_RANGE:
+      return FileFault::TooLong;
+    case ERROR_BAD_DEVICE:
+      return FileFault::Device;
     case ERROR_ALREADY_EXISTS:
     case ERROR_FILE_EXISTS:
       return FileFault::Exists;

@@ -328,8 +328,16 @@ TEST_F(Zip32DllTest, MessagesNameTheCause) {
     EXPECT_EQ(message(at("a.zip"), at("a.txt")),
               "書庫ファイルが他のプログラムで使用中です: " + at("a.zip"));
   }
+  {
+    // Another program reads the archive and lets others read it, but not replace it.
+    Handle reading(CreateFileA(at("a.zip").c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                               OPEN_EXISTING, 0, nullptr));
+    EXPECT_EQ(message(at("a.zip"), at("a.txt")),
+              "書庫ファイルが他のプログラムで使用中です: " + at("a.zip"));
+  }
   EXPECT_EQ(message(at("none\\x.zip"), at("a.txt")),
             "書庫ファイルを置くフォルダが見つかりません: " + at("none\\x.zip"));
+  EXPECT_EQ(namesIn(folder_), (std::vector<std::string>{"a.txt", "a.zip"}));
 }
 
 // The finished archive is renamed into place by its open handle, which
@@ -823,6 +831,8 @@ TEST_F(Zip32DllTest, ACallWhoseProcessEndedLeavesTheLibraryFree) {
   EXPECT_EQ(zip("-6 -q -j \"" + at("mine.zip") + "\" \"" + at("small.txt") + "\""), Ok);
   EXPECT_EQ(getRunning_(), FALSE);
   EXPECT_EQ(checkArchive(at("mine.zip"), {"small.txt"}), 0);
+  for (const std::string& name : namesIn(folder_))
+    EXPECT_EQ(name.find("~zip"), std::string::npos) << "the ended call's temporary file " << name;
 }
 
 // A caller's "force stop" ends the thread inside a call while its process
@@ -837,6 +847,8 @@ TEST_F(Zip32DllTest, ACallWhoseThreadWasEndedLeavesTheLibraryFreeForOthers) {
   EXPECT_EQ(zip("-6 -q -j \"" + at("mine.zip") + "\" \"" + at("small.txt") + "\""), Ok);
   EXPECT_EQ(checkArchive(at("mine.zip"), {"small.txt"}), 0);
   EXPECT_EQ(call.release(), 1) << "ZipGetRunning in the process whose thread was ended";
+  for (const std::string& name : namesIn(folder_))
+    EXPECT_EQ(name.find("~zip"), std::string::npos) << "once that process ended: " << name;
 }
 
 }  // namespace
