@@ -46,6 +46,10 @@ const char* inputFault(FileFault fault) {
       return "ファイルへのアクセスが拒否されました: ";
     case FileFault::BadName:
       return "ファイル名が正しくないか、システムの文字コードで表せません: ";
+    case FileFault::TooLong:
+      return "パスが長すぎます: ";
+    case FileFault::Device:
+      return "デバイスは圧縮できません: ";
     default:
       return "ファイルを読み込めません: ";
   }
@@ -63,6 +67,10 @@ const char* archiveFault(FileFault fault) {
       return "ディスクの空き容量が足りません: ";
     case FileFault::BadName:
       return "書庫ファイルの名前が正しくないか、システムの文字コードで表せません: ";
+    case FileFault::TooLong:
+      return "書庫ファイルのパスが長すぎます: ";
+    case FileFault::Device:
+      return "デバイス名は書庫ファイルの名前に使えません: ";
     default:
       return "書庫ファイルに書き込めません: ";
   }

@@ -337,6 +337,12 @@ TEST_F(Zip32DllTest, MessagesNameTheCause) {
   }
   EXPECT_EQ(message(at("none\\x.zip"), at("a.txt")),
             "書庫ファイルを置くフォルダが見つかりません: " + at("none\\x.zip"));
+  // A device's name names no file: not the archive (AUX.txt is the serial
+  // port, whose reading would never end), nor an input.
+  for (const char* device : {"AUX.txt", "COM1", "NUL", "lpt1.zip"})
+    EXPECT_EQ(message(at(device), at("a.txt")),
+              "デバイス名は書庫ファイルの名前に使えません: " + at(device));
+  EXPECT_EQ(message(at("x.zip"), at("COM1")), "デバイスは圧縮できません: " + at("COM1"));
   EXPECT_EQ(namesIn(folder_), (std::vector<std::string>{"a.txt", "a.zip"}));
 }
 
