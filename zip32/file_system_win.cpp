@@ -94,8 +94,19 @@ std::wstring fullPathOf(const std::wstring& path) {
 }
 
 // From this length on a path takes the \\?\ form (a folder's path holds 12
-// characters less than a file's: room for an 8.3 name).
+// characters less than a file's: room for an 8.3 name). The system takes
+// no longer path than kMaxPath in that form, nor a longer name than
+// kMaxName in a folder.
 constexpr std::size_t kLongPath = MAX_PATH - 12;
+constexpr std::size_t kMaxPath = 32767;
+constexpr std::size_t kMaxName = 255;
+
+bool hasLongerName(const std::wstring& path, std::size_t limit) {
+  std::size_t start = 0;
+  for (std::size_t end; (end = path.find(L'\\', start)) != std::wstring::npos; start = end + 1)
+    if (end - start > limit) return true;
+  return path.size() - start > limit;
+}
 
 // A path as the wide calls take it. A device's name, wherever it stands
 // (C:\t\AUX.txt is the serial port on most versions of Windows), is known
@@ -104,15 +115,20 @@ constexpr std::size_t kLongPath = MAX_PATH - 12;
 struct SystemPath {
   std::wstring text;
   bool device = false;
+  bool tooLong = false;   // longer than the system can take
+  bool longForm = false;  // in the \\?\ form
 };
 
 SystemPath systemPath(const std::string& path) {
   SystemPath result{wideOf(path, CP_ACP)};
-  if (startsWith(result.text, L"\\\\?\\")) return result;  // the system's own form already
+  result.longForm = startsWith(result.text, L"\\\\?\\");
+  if (result.longForm) return result;  // the system's own form already
   const std::wstring full = fullPathOf(result.text);
   const bool local = startsWith(full, L"\\\\.\\");
   result.device = local && !isDriveAt(full, 4);
-  if (result.device || full.size() < kLongPath) return result;
+  result.tooLong = full.size() + 4 > kMaxPath || hasLongerName(full, kMaxName);
+  if (result.device || result.tooLong || full.size() < kLongPath) return result;
+  result.longForm = true;
   if (local)
     result.text = L"\\\\?\\" + full.substr(4);
   else if (startsWith(full, L"\\\\"))
@@ -123,11 +139,17 @@ SystemPath systemPath(const std::string& path) {
 }
 
 // The path for a call that works on files and folders; null, with the
-// reason set for lastFileFault, for a device.
+// reason set for lastFileFault, for a device or a path too long.
 const wchar_t* fileOnly(const SystemPath& path) {
-  if (!path.device) return path.text.c_str();
-  SetLastError(ERROR_BAD_DEVICE);
+  if (!path.device && !path.tooLong) return path.text.c_str();
+  SetLastError(path.device ? ERROR_BAD_DEVICE : ERROR_FILENAME_EXCED_RANGE);
   return nullptr;
+}
+
+// After a call on the path failed: under Wine a path longer than the Unix
+// system takes (4,096 bytes) fails as a general failure, which is its length.
+void explainFailure(const SystemPath& path) {
+  if (path.longForm && GetLastError() == ERROR_GEN_FAILURE) SetLastError(ERROR_FILENAME_EXCED_RANGE);
 }
 
 // A path given back in the \\?\ form, in the usual one.
@@ -142,7 +164,7 @@ std::wstring usualForm(const std::wstring& path) {
 // for other paths (shares, devices), which are renamed by name.
 std::optional<std::wstring> renameTargetOf(const std::string& path) {
   SystemPath target = systemPath(path);
-  if (target.device) return std::nullopt;
+  if (target.device || target.tooLong) return std::nullopt;
   std::wstring full = usualForm(fullPathOf(target.text));
   bool onDrive = isDriveAt(full, 0) && full.size() >= 3 && full[2] == L'\\';
   if (!onDrive) return std::nullopt;
@@ -153,7 +175,7 @@ std::optional<std::wstring> renameTargetOf(const std::string& path) {
 // that file open (without letting others delete it), which the system
 // reports as a denial all the same. Sets the reason for lastFileFault.
 void explainDenial(const SystemPath& target) {
-  if (GetLastError() != ERROR_ACCESS_DENIED || target.device) return;
+  if (GetLastError() != ERROR_ACCESS_DENIED || target.device || target.tooLong) return;
   HANDLE probe = CreateFileW(target.text.c_str(), DELETE,
                              FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                              OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
@@ -291,9 +313,12 @@ class Win32FileSystem : public FileSystem {
   std::optional<FileInfo> stat(const std::string& path) override {
     SystemPath target = systemPath(path);
     if (target.device) return FileInfo{};
+    const wchar_t* name = fileOnly(target);
     WIN32_FILE_ATTRIBUTE_DATA data;
-    if (!GetFileAttributesExW(target.text.c_str(), GetFileExInfoStandard, &data))
+    if (!name || !GetFileAttributesExW(name, GetFileExInfoStandard, &data)) {
+      explainFailure(target);
       return std::nullopt;
+    }
     FileInfo info;
     info.isDirectory = (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
     info.size = (static_cast<std::uint64_t>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
@@ -309,6 +334,7 @@ class Win32FileSystem : public FileSystem {
     FindHandle find(pattern ? FindFirstFileW(pattern, &data) : INVALID_HANDLE_VALUE);
     if (find.get() == INVALID_HANDLE_VALUE) {
       if (GetLastError() == ERROR_FILE_NOT_FOUND) return std::vector<std::string>{};
+      explainFailure(all);
       return std::nullopt;
     }
     std::vector<std::string> names;
@@ -327,7 +353,10 @@ class Win32FileSystem : public FileSystem {
     if (!name) return nullptr;
     HANDLE handle = CreateFileW(name, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
                                 FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
-    if (handle == INVALID_HANDLE_VALUE) return nullptr;
+    if (handle == INVALID_HANDLE_VALUE) {
+      explainFailure(source);
+      return nullptr;
+    }
     auto file = std::make_unique<Win32File>(handle);
     if (GetFileType(handle) != FILE_TYPE_DISK) {
       file.reset();
@@ -346,6 +375,7 @@ class Win32FileSystem : public FileSystem {
                                        CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr)
                          : INVALID_HANDLE_VALUE;
     if (handle == INVALID_HANDLE_VALUE) {
+      explainFailure(target);
       status = lastFileFault() == FileFault::Exists ? CreateStatus::Exists : CreateStatus::Failed;
       return nullptr;
     }
@@ -370,6 +400,7 @@ class Win32FileSystem : public FileSystem {
     const wchar_t* toName = fromName ? fileOnly(target) : nullptr;
     DWORD flags = MOVEFILE_WRITE_THROUGH | (replaceExisting ? MOVEFILE_REPLACE_EXISTING : 0);
     if (toName && MoveFileExW(fromName, toName, flags)) return true;
+    explainFailure(target);
     explainDenial(target);
     return false;
   }
@@ -390,7 +421,7 @@ class Win32FileSystem : public FileSystem {
 
   std::optional<std::string> trueName(const std::string& path) override {
     const SystemPath given = systemPath(path);
-    if (given.device) return std::nullopt;
+    if (given.device || given.tooLong) return std::nullopt;
     std::wstring name;
     DWORD needed = GetLongPathNameW(given.text.c_str(), nullptr, 0);
     while (needed > name.size()) {
