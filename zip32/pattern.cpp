@@ -70,9 +70,9 @@ std::optional<Pattern> Pattern::compile(const std::string& text, const CodePage&
 Pattern::Pattern(std::vector<Token> tokens, const CodePage& codePage)
     : tokens_(std::move(tokens)), codePage_(&codePage) {
   for (const Token& token : tokens_) {
-    bool single = token.kind == Token::Set && !token.negated && token.ranges.size() == 1 &&
-                  token.ranges[0].first == token.ranges[0].last;
-    if (token.kind != Token::Char && !single) wild_ = true;
+    bool escape = token.kind == Token::Set && !token.negated && token.ranges.size() == 1 &&
+                  token.ranges[0].first == "[" && token.ranges[0].last == "[";
+    if (token.kind != Token::Char && !escape) wild_ = true;
   }
 }
 

@@ -17,7 +17,8 @@ class Pattern {
   static std::optional<Pattern> compile(const std::string& text, const CodePage& codePage);
 
   bool matches(const std::string& name) const;
-  // True when the pattern has "*", "?" or a set of more than one character.
+  // True when the pattern has "*", "?" or a set, "[[]" (a literal "[") aside:
+  // a set of one character (x[1]) is a wildcard too, and so no folder's name.
   bool isWild() const { return wild_; }
   // The one name a pattern without wildcards matches.
   std::string literal() const;

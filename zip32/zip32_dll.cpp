@@ -5,6 +5,7 @@
 
 #include "call_boundary.h"
 #include "engine.h"
+#include "system_prefix.h"
 #include "version.h"
 #include "zip32_api.h"
 
@@ -29,9 +30,9 @@ zip32::Outcome archive(const ZpArchiveRequest* request) {
   zip32::ArchiveRequest parsed;
   parsed.level = request->level;
   parsed.junkPaths = request->junkPaths != 0;
-  parsed.archive = request->archive;
+  parsed.archive = withoutSystemPrefix(request->archive);
   for (std::uint32_t i = 0; i < request->inputCount; ++i)
-    parsed.patterns.push_back(request->inputs[i] ? request->inputs[i] : "");
+    parsed.patterns.push_back(withoutSystemPrefix(request->inputs[i] ? request->inputs[i] : ""));
   CallbackProgress progress(*request);
   return zip32::makeArchive(parsed, zip32::systemFileSystem(), zip32::systemCodePage(), progress);
 }

@@ -182,6 +182,12 @@ TEST_F(EngineTest, EntryNames) {
       {"C:\\ソフト\\表.txt", false, "ソフト/表.txt"},  // trail "\" bytes stay
       {"\\\\.\\x\\..\\y.txt", false, "y.txt"},
       {"a/./b//c", false, "a/b/c"},
+      // The name the file is opened by: the system drops these dots and blanks.
+      {"C:\\t\\a.txt.", true, "a.txt"},
+      {"C:\\t\\a.txt ", true, "a.txt"},
+      {"C:\\t\\a.txt. .", false, "t/a.txt"},
+      {"C:\\dir.\\a.txt", false, "dir/a.txt"},
+      {"C:\\dir \\ .txt", false, "dir / .txt"},
   };
   for (const Case& c : cases) EXPECT_EQ(entryName(c.path, c.junk, kShiftJis), c.name) << c.path;
 }
@@ -199,6 +205,8 @@ TEST_F(EngineTest, InputErrorsWriteNothing) {
   writeFile(at("a.txt"), "a");
   ASSERT_EQ(mkdir(at("folder").c_str(), 0755), 0);
   writeFile(at("folder/a.txt"), "other a");
+  ASSERT_EQ(mkdir(at("x1").c_str(), 0755), 0);
+  writeFile(at("x1/a.txt"), "a in x1");
   struct Case {
     std::vector<std::string> patterns;
     ResultCode code;
@@ -209,13 +217,15 @@ TEST_F(EngineTest, InputErrorsWriteNothing) {
       {{at("folder")}, ResultCode::InputUnreadable},
       {{at("[abc")}, ResultCode::BadCommandLine},
       {{at("*/a.txt")}, ResultCode::BadCommandLine},
+      {{at("x[1]/a.txt")}, ResultCode::BadCommandLine},  // a set in a folder, not x1
+      {{at("x[1].txt")}, ResultCode::NoFileMatched},      // a set is a wildcard
       {{at("a.txt"), at("folder/a.txt")}, ResultCode::BadCommandLine},  // one name, two files
   };
   for (const Case& c : cases) {
     Outcome outcome = run(at("x.zip"), c.patterns);
     EXPECT_EQ(outcome.code, c.code) << c.patterns.back();
     EXPECT_FALSE(outcome.message.empty());
-    EXPECT_EQ(folder_.names(), (std::vector<std::string>{"a.txt", "folder"}));
+    EXPECT_EQ(folder_.names(), (std::vector<std::string>{"a.txt", "folder", "x1"}));
   }
   EXPECT_EQ(run(at("x.zip"), {at("a.txt")}, 10).code, ResultCode::BadCommandLine);
   EXPECT_EQ(run(at("x.zip"), {at("a.txt"), at("?.txt")}).code, ResultCode::Ok)
@@ -488,6 +498,9 @@ TEST_F(EngineTest, EntryNamesFromTheFilesTrueName) {
        u8"REPORT.TXT"},  // the file's own name in another case
       {"C:\\表.txt", true, u8"C:\\表.txt", "表.txt", u8"表.txt"},
       {"C:\\表.txt", true, std::nullopt, "表.txt", u8"表.txt"},
+      // A lead byte with nothing after it: the name the system reads for it.
+      {"C:\\x\\a\x81", true, u8"C:\\x\\a\u30FB", "a\x81\x45", u8"a\u30FB"},
+      {"C:\\x\\a\x81", true, std::nullopt, "a", "a"},
   };
   for (const Case& c : cases) {
     FaultyFileSystem fileSystem;

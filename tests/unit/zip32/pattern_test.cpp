@@ -1,4 +1,5 @@
 #include "pattern.h"
+#include "system_prefix.h"
 
 #include <gtest/gtest.h>
 
@@ -70,6 +71,8 @@ TEST(PatternTest, EscapedBracketsAreLiteral) {
       {"a*.txt", true, nullptr},
       {"a?.txt", true, nullptr},
       {"[ab].txt", true, nullptr},
+      {"x[1]", true, nullptr},  // a set of one: no escape but of "["
+      {"[!a].txt", true, nullptr},
   };
   for (const Case& c : cases) {
     Pattern pattern = *Pattern::compile(c.pattern, kShiftJis);
@@ -87,6 +90,25 @@ TEST(PathPartsTest, DelimitersThatAreTrailBytesDoNotSplit) {
   EXPECT_EQ(leafName("/tmp/x/a.txt", kShiftJis), "a.txt");
   EXPECT_EQ(folderPart("a.txt", kShiftJis), "");
   EXPECT_EQ(foldCase("ABC表Z", kShiftJis), "abc表z");
+}
+
+TEST(PathPartsTest, SystemPrefixesStandForThePathAfterThem) {
+  struct Case {
+    const char* written;
+    const char* path;
+  } cases[] = {
+      {"\\\\?\\C:\\t\\a.txt", "C:\\t\\a.txt"},
+      {"\\\\.\\c:\\t\\a.txt", "c:\\t\\a.txt"},
+      {"\\\\?\\UNC\\server\\share\\a.txt", "\\\\server\\share\\a.txt"},
+      {"\\\\?\\unc\\server\\share", "\\\\server\\share"},
+      {"\\\\.\\UNC\\server\\share\\表.txt", "\\\\server\\share\\表.txt"},
+      {"\\\\.\\COM1", "\\\\.\\COM1"},  // a device stays one
+      {"\\\\?\\Volume{1}\\a.txt", "\\\\?\\Volume{1}\\a.txt"},
+      {"\\\\server\\share\\a.txt", "\\\\server\\share\\a.txt"},
+      {"C:\\?\\a.txt", "C:\\?\\a.txt"},
+      {"\\\\?\\", "\\\\?\\"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(withoutSystemPrefix(c.written), c.path) << c.written;
 }
 
 TEST(CopyMessageTest, CutsAtACharacterAndNeverPastTheSize) {

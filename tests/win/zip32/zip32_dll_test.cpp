@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "system_prefix.h"
 #include "tests/win/support/memory_exhausted.h"
 #include "zip32_api.h"
 
@@ -198,18 +199,54 @@ std::vector<std::string> namesIn(const std::string& folder) {
   return names;
 }
 
-void removeTree(const std::string& folder) {
-  for (const std::string& name : namesIn(folder)) {
-    std::string path = folder + name;
-    DWORD attributes = GetFileAttributesA(path.c_str());
-    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY)) {
-      removeTree(path + "\\");
-    } else {
-      SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_NORMAL);
-      DeleteFileA(path.c_str());
-    }
+std::wstring wideOfCodePage(const std::string& text) {
+  int length = MultiByteToWideChar(CP_ACP, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
+  std::wstring wide(static_cast<std::size_t>(length), L'\0');
+  MultiByteToWideChar(CP_ACP, 0, text.data(), static_cast<int>(text.size()), wide.data(), length);
+  return wide;
+}
+
+// The \\?\ form of a full path, which the wide calls take at any length.
+std::wstring longForm(const std::string& path) {
+  return L"\\\\?\\" + wideOfCodePage(path);
+}
+
+void removeTree(const std::wstring& folder) {
+  WIN32_FIND_DATAW data;
+  HANDLE find = FindFirstFileW((folder + L"*").c_str(), &data);
+  if (find != INVALID_HANDLE_VALUE) {
+    do {
+      const std::wstring name = data.cFileName, path = folder + name;
+      if (name == L"." || name == L"..") continue;
+      if (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
+        removeTree(path + L"\\");
+      } else {
+        SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_NORMAL);
+        DeleteFileW(path.c_str());
+      }
+    } while (FindNextFileW(find, &data));
+    FindClose(find);
   }
-  RemoveDirectoryA(folder.c_str());
+  RemoveDirectoryW(folder.c_str());
+}
+
+void removeTree(const std::string& folder) {
+  removeTree(longForm(folder));
+}
+
+// Makes every folder of a path of any length (it ends in "\\").
+void makeFolders(const std::string& folder) {
+  for (std::size_t at = folder.find('\\', 3); at != std::string::npos;
+       at = folder.find('\\', at + 1))
+    CreateDirectoryW(longForm(folder.substr(0, at)).c_str(), nullptr);
+}
+
+void writeAnyLength(const std::string& path, const std::string& bytes) {
+  Handle file(CreateFileW(longForm(path).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                          FILE_ATTRIBUTE_NORMAL, nullptr));
+  DWORD done = 0;
+  ASSERT_TRUE(
+      WriteFile(file.get(), bytes.data(), static_cast<DWORD>(bytes.size()), &done, nullptr));
 }
 
 class Zip32DllTest : public ::testing::Test {
@@ -366,6 +403,61 @@ TEST_F(Zip32DllTest, RelativeArchivePathsLandWhereTheyName) {
   EXPECT_EQ(checkArchive(at("up.zip"), {"a.txt"}), 0);
   EXPECT_EQ(namesIn(at("sub\\")), (std::vector<std::string>{"here.zip"}));
   EXPECT_EQ(namesIn(folder_).size(), 3u) << "a.txt, sub and up.zip";
+}
+
+// Paths as people and scripts write them, through Zip: each reaches the
+// file the system reaches by it, and the entry takes that file's own name;
+// every archive is read by 7-Zip, libarchive and zipfile. Paths past 260
+// characters work as far as the system takes them.
+TEST_F(Zip32DllTest, PathsAsTheyAreWritten) {
+  for (const char* folder : {"p\\q\\", "p\\r\\", "t\\", "x1\\"}) makeFolders(at(folder));
+  writeFile(at("p\\c.txt"), "c");
+  writeFile(at("t\\a.txt"), "a");
+  writeFile(at("t\\b\x81\x45"), "b");  // b・, which a path cut after its lead byte reaches
+  writeFile(at("x1\\f.txt"), "f");
+  // Folders of 100-character names, as deep as the case needs.
+  auto deep = [&](std::size_t length) {
+    std::string path = folder_;
+    while (path.size() + 101 < length) path += std::string(100, 'd') + "\\";
+    return path + std::string(length - path.size(), 'n');
+  };
+  const std::string longInput = deep(300) + ".txt", longArchive = deep(1000) + ".zip";
+  makeFolders(longInput.substr(0, longInput.rfind('\\') + 1));
+  makeFolders(longArchive.substr(0, longArchive.rfind('\\') + 1));
+  writeAnyLength(longInput, textLike(3000));
+  const std::string nearLimit = at(std::string(255 - folder_.size() - 4, 'z') + ".zip");
+  const std::string inside = unixPath(folder_).substr(1);  // the folder's path in an entry
+  const std::string tooLongName = at(std::string(256, 'l') + ".txt");
+  struct Case {
+    std::string options, archive, input;
+    int code;
+    std::vector<std::string> names;
+  } cases[] = {
+      {"-j", at("dots.zip"), at("p\\q\\..\\c.txt"), Ok, {"c.txt"}},
+      {"", at("dots2.zip"), at("p\\.\\q\\..\\c.txt"), Ok, {inside + "p/c.txt"}},
+      {"-j", at("long.zip"), "\\\\?\\" + at("t\\a.txt"), Ok, {"a.txt"}},
+      {"", at("device.zip"), "\\\\.\\" + at("t\\a.txt"), Ok, {inside + "t/a.txt"}},
+      {"-j", "\\\\?\\" + at("prefixed.zip"), at("t\\a.txt"), Ok, {"a.txt"}},
+      {"-j", at("dot.zip"), at("t\\a.txt."), Ok, {"a.txt"}},
+      {"-j", at("blank.zip"), at("t\\a.txt "), Ok, {"a.txt"}},
+      {"-j", at("cut.zip"), at("t\\b\x81"), Ok, {"b\x81\x45"}},
+      {"-j", at("set.zip"), at("x[1]\\f.txt"), BadCommandLine, {}},
+      {"-j", nearLimit, at("t\\a.txt"), Ok, {"a.txt"}},
+      {"-j", longArchive, longInput, Ok, {longInput.substr(longInput.rfind('\\') + 1)}},
+      {"-j", at("name.zip"), tooLongName, InputUnreadable, {}},
+  };
+  for (const Case& c : cases) {
+    char output[512] = "";
+    const std::string line = "-6 -q " + c.options + " \"" + c.archive + "\" \"" + c.input + "\"";
+    EXPECT_EQ(zip_(nullptr, line.c_str(), output, sizeof output), c.code) << line << "\n" << output;
+    if (c.code == Ok) {
+      EXPECT_EQ(checkArchive(withoutSystemPrefix(c.archive), c.names), 0) << c.archive;
+    }
+  }
+  char output[512] = "";
+  zip_(nullptr, ("-6 -q -j \"" + at("name.zip") + "\" \"" + tooLongName + "\"").c_str(), output,
+       sizeof output);
+  EXPECT_EQ(std::string(output), "パスが長すぎます: " + tooLongName);
 }
 
 TEST_F(Zip32DllTest, OutputBufferIsNeverWrittenPastItsSize) {
