@@ -2,6 +2,7 @@
 
 #include "archive/path_rules.h"
 #include "input/spelled_path.h"
+#include "system_prefix.h"
 
 namespace {
 
@@ -13,10 +14,6 @@ bool isDrivePrefix(const std::string& path) {
 
 bool isShare(const std::string& path) {
   return path.compare(0, 2, "\\\\") == 0;
-}
-
-bool isFullyQualified(const std::string& path) {
-  return (isDrivePrefix(path) && path.size() >= 3 && path[2] == '\\') || isShare(path);
 }
 
 // "C:", "\\server" or "\\server\share": what is left when every component
@@ -31,9 +28,7 @@ bool isRootPrefix(const std::string& front) {
 }  // namespace
 
 std::string ExpandLongPath(const std::string& path, FileSystem& files) {
-  // A "/" byte is never the second byte of a double-byte character.
-  bool relative = !isFullyQualified(path) || path.find('/') != std::string::npos;
-  std::string front = relative ? files.fullPathOf(path) : path;
+  std::string front = files.fullPathOf(withoutSystemPrefix(path));
   std::string tail;
   while (!isRootPrefix(front)) {
     size_t cut = lastDelimiter(front, "\\");

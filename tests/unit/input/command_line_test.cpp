@@ -62,12 +62,16 @@ TEST(AddCommandLineArguments, AttributesAsWrittenThenTheLongForm) {
   files.answer("C:\\data", {{"Data", 16}});
   files.setAttributes("report.txt", 32);  // relative to C:\Work
   files.answer("C:\\Work\\report.txt", {{"Report.txt", 32}});
+  files.setAttributes("C:\\p\\q\\..\\r", 16);  // C:\p\r, a folder
+  files.answer("C:\\p\\r", {{"r", 16}});
+  files.answer("C:\\p", {{"p", 16}});
 
   EXPECT_EQ(
-      added("selvat.exe C:\\DOCUME~1 C:\\RO C:\\data\\SUMMAR~1.TXT C:\\NoSuch\\x.txt report.txt",
+      added("selvat.exe C:\\DOCUME~1 C:\\RO C:\\data\\SUMMAR~1.TXT C:\\NoSuch\\x.txt report.txt "
+            "C:\\p\\q\\..\\r",
             files),
       (Paths{"folder C:\\Documents", "file C:\\Read Only", "file C:\\Data\\Summary.txt",
-             "file C:\\NoSuch\\x.txt", "file C:\\Work\\Report.txt"}));
+             "file C:\\NoSuch\\x.txt", "file C:\\Work\\Report.txt", "folder C:\\p\\r"}));
 }
 
 // The line comes in UTF-8. A name the code page cannot spell is reached by

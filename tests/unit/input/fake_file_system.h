@@ -44,15 +44,16 @@ class FakeFileSystem : public FileSystem {
   }
 
   // Forward slashes become backslashes; a path without a drive is taken in
-  // the current directory (or on its drive, for one that starts with "\").
+  // the current directory (or on its drive, for one that starts with "\");
+  // "." and ".." are resolved.
   std::string fullPathOf(const std::string& path) override {
     std::string full = path;
     for (char& c : full)
       if (c == '/') c = '\\';
     if (full.compare(0, 2, "\\\\") == 0 || (full.size() > 2 && full[1] == ':' && full[2] == '\\'))
-      return full;
-    if (full.compare(0, 1, "\\") == 0) return currentDirectory_.substr(0, 2) + full;
-    return currentDirectory_ + "\\" + full;
+      return withoutDots(full);
+    if (full.compare(0, 1, "\\") == 0) return withoutDots(currentDirectory_.substr(0, 2) + full);
+    return withoutDots(currentDirectory_ + "\\" + full);
   }
 
   CodePageText codePageForm(const std::string& utf8) override {
@@ -64,6 +65,23 @@ class FakeFileSystem : public FileSystem {
     auto found = shortPaths_.find(utf8Path);
     if (found == shortPaths_.end()) return std::nullopt;
     return found->second;
+  }
+
+  // Cut at every "\\" byte, which no test path has as a trail byte before a dot.
+  static std::string withoutDots(const std::string& full) {
+    std::vector<std::string> kept;
+    size_t start = 0;
+    for (size_t end = 0; end != std::string::npos; start = end + 1) {
+      end = full.find('\\', start);
+      std::string name = full.substr(start, end == std::string::npos ? end : end - start);
+      if (name == ".." && kept.size() > 1)
+        kept.pop_back();
+      else if (name != "." && name != "..")
+        kept.push_back(name);
+    }
+    std::string joined = kept.front();
+    for (size_t i = 1; i < kept.size(); ++i) joined += "\\" + kept[i];
+    return joined;
   }
 
   std::vector<std::string> patterns;  // every search, in the order made

@@ -67,6 +67,29 @@ const ExpandCase kExpandCases[] = {
      {"C:\\Data\\a.txt", "C:\\Data"},
      "C:\\Data\\A.txt"},
     {"missing.txt", {}, {"C:\\Work\\missing.txt"}, "C:\\Work\\missing.txt"},
+    // "." and ".." as batch files and shortcuts pass them ("%~dp0..\data"):
+    // resolved first, never looked up (the system finds C:\p\q\.. as p).
+    {"C:\\p\\q\\..\\c.txt",
+     {{"C:\\p\\c.txt", "c.txt"}, {"C:\\p", "p"}, {"C:\\p\\q\\..", "p"}},
+     {"C:\\p\\c.txt", "C:\\p"},
+     "C:\\p\\c.txt"},
+    {"C:\\p\\.\\r\\d.txt",
+     {{"C:\\p\\r\\d.txt", "d.txt"}, {"C:\\p\\r", "r"}, {"C:\\p", "p"}, {"C:\\p\\.", "p"}},
+     {"C:\\p\\r\\d.txt", "C:\\p\\r", "C:\\p"},
+     "C:\\p\\r\\d.txt"},
+    // The system's prefixes stand for the path after them.
+    {"\\\\?\\C:\\Data\\A.TXT",
+     {{"C:\\Data\\A.TXT", "a.txt"}, {"C:\\Data", "Data"}},
+     {"C:\\Data\\A.TXT", "C:\\Data"},
+     "C:\\Data\\a.txt"},
+    {"\\\\.\\C:\\Data\\a.txt",
+     {{"C:\\Data\\a.txt", "a.txt"}, {"C:\\Data", "Data"}},
+     {"C:\\Data\\a.txt", "C:\\Data"},
+     "C:\\Data\\a.txt"},
+    {"\\\\?\\UNC\\server\\share\\DOCUME~1",
+     {{"\\\\server\\share\\DOCUME~1", "Documents"}},
+     {"\\\\server\\share\\DOCUME~1"},
+     "\\\\server\\share\\Documents"},
 };
 
 TEST(ExpandLongPath, ReplacesKnownComponentsFromTheEndUpToTheRootPrefix) {
