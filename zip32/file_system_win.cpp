@@ -7,16 +7,21 @@
 
 #include <cstddef>
 #include <cstring>
-#include <cwchar>
 #include <exception>
 #include <utility>
 #include <vector>
 
 #include "file_system.h"
+#include "long_path_win.h"
 
 namespace zip32 {
 
 namespace {
+
+using long_path::fullPathOf;
+using long_path::isDriveAt;
+using long_path::startsWith;
+using long_path::usualForm;
 
 class Handle {
  public:
@@ -70,34 +75,8 @@ std::wstring wideOf(const std::string& text, UINT codePage) {
   return wide;
 }
 
-bool startsWith(const std::wstring& text, const wchar_t* prefix) {
-  return text.compare(0, std::wcslen(prefix), prefix) == 0;
-}
-
-bool isDriveAt(const std::wstring& path, std::size_t at) {
-  wchar_t letter = at < path.size() ? path[at] : 0;
-  bool isLetter = (letter >= L'A' && letter <= L'Z') || (letter >= L'a' && letter <= L'z');
-  return isLetter && at + 1 < path.size() && path[at + 1] == L':';
-}
-
-// The full path the system makes of a path, "." and ".." resolved; empty
-// where it makes none.
-std::wstring fullPathOf(const std::wstring& path) {
-  std::wstring full;
-  DWORD needed = GetFullPathNameW(path.c_str(), 0, nullptr, nullptr);
-  while (needed > full.size()) {
-    full.resize(needed);
-    needed = GetFullPathNameW(path.c_str(), needed, full.data(), nullptr);
-  }
-  full.resize(needed);
-  return full;
-}
-
-// From this length on a path takes the \\?\ form (a folder's path holds 12
-// characters less than a file's: room for an 8.3 name). The system takes
-// no longer path than kMaxPath in that form, nor a longer name than
-// kMaxName in a folder.
-constexpr std::size_t kLongPath = MAX_PATH - 12;
+// The system takes no longer path than kMaxPath in the \\?\ form, nor a
+// longer name than kMaxName in a folder.
 constexpr std::size_t kMaxPath = 32767;
 constexpr std::size_t kMaxName = 255;
 
@@ -127,14 +106,9 @@ SystemPath systemPath(const std::string& path) {
   const bool local = startsWith(full, L"\\\\.\\");
   result.device = local && !isDriveAt(full, 4);
   result.tooLong = full.size() + 4 > kMaxPath || hasLongerName(full, kMaxName);
-  if (result.device || result.tooLong || full.size() < kLongPath) return result;
+  if (result.device || result.tooLong || full.size() < long_path::kLongFrom) return result;
   result.longForm = true;
-  if (local)
-    result.text = L"\\\\?\\" + full.substr(4);
-  else if (startsWith(full, L"\\\\"))
-    result.text = L"\\\\?\\UNC\\" + full.substr(2);
-  else
-    result.text = L"\\\\?\\" + full;
+  result.text = long_path::longForm(full);
   return result;
 }
 
@@ -150,13 +124,6 @@ const wchar_t* fileOnly(const SystemPath& path) {
 // system takes (4,096 bytes) fails as a general failure, which is its length.
 void explainFailure(const SystemPath& path) {
   if (path.longForm && GetLastError() == ERROR_GEN_FAILURE) SetLastError(ERROR_FILENAME_EXCED_RANGE);
-}
-
-// A path given back in the \\?\ form, in the usual one.
-std::wstring usualForm(const std::wstring& path) {
-  if (startsWith(path, L"\\\\?\\UNC\\")) return L"\\\\" + path.substr(8);
-  if (startsWith(path, L"\\\\?\\") && isDriveAt(path, 4)) return path.substr(4);
-  return path;
 }
 
 // The system's own form of a full path on a drive (\??\C:\...), which a

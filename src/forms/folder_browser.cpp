@@ -3,6 +3,7 @@
 #include <shlobj.h>
 
 #include <algorithm>
+#include <string>
 
 #include "forms/modal.h"
 #include "os/file_system.h"
@@ -54,8 +55,11 @@ std::string browseForFolder(HWND owner, const std::string& title, HWND over) {
   }
   std::string result;
   if (item) {
-    wchar_t chosen[MAX_PATH] = {};
-    if (SHGetPathFromIDListW(item, chosen)) result = utf8Of(chosen);  // no path: nothing chosen
+    // Room for any path the system holds, past MAX_PATH too.
+    std::wstring chosen(32768, L'\0');
+    if (SHGetPathFromIDListEx(item, chosen.data(), static_cast<DWORD>(chosen.size()),
+                              GPFIDL_DEFAULT))
+      result = utf8Of(chosen.c_str());  // no path: nothing chosen
     allocator->Free(item);
   }
   allocator->Release();

@@ -96,7 +96,7 @@ void TSelvatForm::WMDropFiles(TMessage& Message) {
   for (UINT i = 0; i < count; ++i) {
     std::optional<std::string> path = reachOrRefuse(*this, droppedPath(drop, i));
     if (!path) continue;
-    if (countsAsFolder(GetFileAttributesA(path->c_str())))
+    if (countsAsFolder(systemFileSystem().attributesOf(*path)))
       AddInputDirectory(*path);
     else
       AddInputFile(*path);

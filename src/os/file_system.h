@@ -65,8 +65,9 @@ class FileSystem {
   // A search of the pattern (a path whose last component may hold * and ?).
   // Never null.
   virtual std::unique_ptr<FileSearch> search(const std::string& pattern) = 0;
-  // The full path that a relative path names in the current directory, or
-  // the path unchanged when it cannot be resolved.
+  // The full path the system makes of a path (a relative one in the current
+  // directory, "." and ".." resolved, the trailing dots and blanks of its
+  // last name dropped), or the path unchanged when it cannot be resolved.
   virtual std::string fullPathOf(const std::string& path) = 0;
   // The code-page form of a UTF-8 text.
   virtual CodePageText codePageForm(const std::string& utf8) = 0;

@@ -1,5 +1,6 @@
 #include <windows.h>
 
+#include "long_path_win.h"
 #include "os/file_system.h"
 
 namespace {
@@ -22,10 +23,16 @@ CodePageText codePageOf(std::wstring_view wide) {
   return {std::move(text), !inexact};
 }
 
+// A code-page path as the wide calls take it: a long one in the \\?\ form,
+// so that paths past 260 characters work wherever the system holds them.
+std::wstring systemPath(const std::string& path) {
+  return long_path::forWideCalls(wideOfCodePage(path));
+}
+
 class Win32FileSearch final : public FileSearch {
  public:
   explicit Win32FileSearch(const std::string& pattern)
-      : handle_(FindFirstFileW(wideOfCodePage(pattern).c_str(), &data_)),
+      : handle_(FindFirstFileW(systemPath(pattern).c_str(), &data_)),
         holdsEntry_(handle_ != INVALID_HANDLE_VALUE) {}
   ~Win32FileSearch() override {
     if (handle_ != INVALID_HANDLE_VALUE) FindClose(handle_);
@@ -59,30 +66,23 @@ class Win32FileSearch final : public FileSearch {
 class Win32FileSystem final : public FileSystem {
  public:
   FileAttributes attributesOf(const std::string& path) override {
-    return GetFileAttributesA(path.c_str());
+    return GetFileAttributesW(systemPath(path).c_str());
   }
 
   std::unique_ptr<FileSearch> search(const std::string& pattern) override {
     return std::make_unique<Win32FileSearch>(pattern);
   }
 
-  // Asks for the size first: the result can be longer than MAX_PATH.
+  // In the wide form: the code page's calls fail for a result beyond MAX_PATH.
   std::string fullPathOf(const std::string& path) override {
-    std::string full;
-    DWORD needed = GetFullPathNameA(path.c_str(), 0, nullptr, nullptr);
-    while (needed > full.size()) {
-      full.resize(needed);
-      needed = GetFullPathNameA(path.c_str(), needed, full.data(), nullptr);
-    }
-    if (needed == 0) return path;
-    full.resize(needed);
-    return full;
+    std::wstring full = long_path::fullPathOf(wideOfCodePage(path));
+    return full.empty() ? path : codePageOf(full).text;
   }
 
   CodePageText codePageForm(const std::string& utf8) override { return codePageOf(wideOf(utf8)); }
 
   std::optional<std::string> shortPathOf(const std::string& utf8Path) override {
-    const std::wstring path = wideOf(utf8Path);
+    const std::wstring path = long_path::forWideCalls(wideOf(utf8Path));
     std::wstring shortPath;
     DWORD needed = GetShortPathNameW(path.c_str(), nullptr, 0);
     while (needed > shortPath.size()) {
@@ -91,7 +91,7 @@ class Win32FileSystem final : public FileSystem {
     }
     if (needed == 0) return std::nullopt;
     shortPath.resize(needed);
-    return utf8Of(shortPath);
+    return utf8Of(path == wideOf(utf8Path) ? shortPath : long_path::usualForm(shortPath));
   }
 };
 

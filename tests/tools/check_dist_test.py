@@ -44,6 +44,7 @@ MANIFEST = """<?xml version="1.0" encoding="UTF-8" standalone="yes"?>
   </application></compatibility>
   <application xmlns="urn:schemas-microsoft-com:asm.v3"><windowsSettings>
     <dpiAware xmlns="http://schemas.microsoft.com/SMI/2005/WindowsSettings">true</dpiAware>
+    <longPathAware xmlns="http://schemas.microsoft.com/SMI/2016/WindowsSettings">true</longPathAware>
   </windowsSettings></application>
 </assembly>
 """
@@ -121,7 +122,12 @@ class CheckDist(unittest.TestCase):
              "asks ['requireAdministrator']"),
             ("not well-formed", MANIFEST.replace("</assembly>", ""), "Windows would not start it"),
             ("Windows 10 not named", MANIFEST.replace("8e0f7a12", "1f676c76"), "Windows 10 and 11"),
-            ("not aware of the pixel density", MANIFEST.replace(">true<", ">false<"), "pixel density"),
+            ("not aware of the pixel density", MANIFEST.replace(">true</dpi", ">false</dpi"),
+             "pixel density"),
+            ("not aware of long paths", MANIFEST.replace(">true</long", ">false</long"),
+             "260 characters"),
+            ("long paths in the wrong namespace", MANIFEST.replace("2016/", "2005/"),
+             "260 characters"),
         ]
         for what, manifest, problem in cases:
             with self.subTest(what):

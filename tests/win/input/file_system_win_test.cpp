@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <optional>
 
 #include "input/command_line.h"
 #include "input/folder_walk.h"
@@ -162,6 +163,59 @@ TEST_F(FolderTree, RelativeArgumentsNameThePathInTheCurrentFolder) {
   EXPECT_EQ(log, (Paths{"file " + at("Long File Name.txt"), "folder " + at("sub"),
                         "file " + at("sub\\inner.txt"), "file " + at("表\\x.txt"),
                         "file " + at("not-here.txt")}));
+}
+
+// Arguments as batch files, shortcuts and scripts write them: each is
+// admitted as the path the system reaches by it.
+TEST_F(FolderTree, ArgumentsAsScriptsWriteThem) {
+  struct Case {
+    std::string argument, admitted;
+  } cases[] = {
+      {at("sub\\..\\a.txt"), "file " + at("a.txt")},
+      {at("sub\\.\\inner.txt"), "file " + at("sub\\inner.txt")},
+      {at("hid\\..\\sub"), "folder " + at("sub")},
+      {"\\\\?\\" + at("a.txt"), "file " + at("a.txt")},
+      {"\\\\.\\" + at("sub"), "folder " + at("sub")},
+      {at("a.txt."), "file " + at("a.txt")},
+      {at("LONG FILE NAME.TXT "), "file " + at("Long File Name.txt")},
+  };
+  for (const Case& c : cases) {
+    Paths log;
+    addCommandLineArguments(
+        "selvat.exe \"" + c.argument + "\"", systemFileSystem(),
+        [&](const std::string& p) { log.push_back("file " + p); },
+        [&](const std::string& p) { log.push_back("folder " + p); },
+        [&](const std::string& p, const std::string&) { log.push_back("refused " + p); });
+    EXPECT_EQ(log, Paths{c.admitted}) << c.argument;
+  }
+}
+
+// Folders and files past 260 characters: their attributes, the walk over
+// them and their long names, as for any other.
+TEST_F(FolderTree, PathsPastMaxPath) {
+  auto wide = [](const std::string& path) {
+    std::wstring text(path.begin(), path.end());  // ASCII
+    return L"\\\\?\\" + text;
+  };
+  std::vector<std::string> folders{at(std::string(100, 'l'))};
+  while (folders.back().size() < 300) folders.push_back(folders.back() + "\\" + std::string(100, 'l'));
+  for (const std::string& folder : folders)
+    ASSERT_TRUE(CreateDirectoryW(wide(folder).c_str(), nullptr)) << folder.size();
+  const std::string deep = folders.back(), file = deep + "\\Long Name.txt";
+  HANDLE made = CreateFileW(wide(file).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, 0, nullptr);
+  ASSERT_NE(made, INVALID_HANDLE_VALUE);
+  CloseHandle(made);
+  FileSystem& files = systemFileSystem();
+  EXPECT_EQ(files.attributesOf(deep), 16u);
+  EXPECT_EQ(listedSorted(deep, false), Paths{file});
+  EXPECT_EQ(ExpandLongPath(deep + "\\LONG NAME.TXT", files), file);
+  EXPECT_EQ(ExpandLongPath(deep + "\\sub\\..\\.\\Long Name.txt", files), file);
+  std::optional<std::string> shortPath = files.shortPathOf(file);
+  ASSERT_TRUE(shortPath.has_value());
+  EXPECT_EQ(ExpandLongPath(*shortPath, files), file);
+  DeleteFileW(wide(file).c_str());
+  for (auto folder = folders.rbegin(); folder != folders.rend(); ++folder)
+    RemoveDirectoryW(wide(*folder).c_str());
 }
 
 // Wine's GetFullPathNameA fails for a result beyond MAX_PATH; then the path
