@@ -24,9 +24,23 @@ struct LocalTime {
   int year = 1980, month = 1, day = 1, hour = 0, minute = 0, second = 0;
 };
 
+// Which file a path led to, and how it was: equal stamps are one file,
+// unchanged as far as its size and the time of its last write tell.
+struct FileStamp {
+  std::uint64_t volume = 0, index = 0, size = 0;
+  std::int64_t modified = 0;  // in the system's own units
+  bool operator==(const FileStamp& other) const {
+    return volume == other.volume && index == other.index && size == other.size &&
+           modified == other.modified;
+  }
+  bool operator!=(const FileStamp& other) const { return !(*this == other); }
+};
+
 class FileReader {
  public:
   virtual ~FileReader() = default;
+  // The open file's stamp; nullopt where the system cannot say.
+  virtual std::optional<FileStamp> stamp() { return std::nullopt; }
   // Bytes read, 0 at the end; nullopt on a read error.
   virtual std::optional<std::size_t> read(void* buffer, std::size_t size) = 0;
   virtual bool seek(std::uint64_t position) = 0;
@@ -86,6 +100,9 @@ class FileSystem {
   virtual bool rename(const std::string& from, const std::string& to, bool replaceExisting) = 0;
   virtual bool remove(const std::string& path) = 0;
   virtual bool sameFile(const std::string& a, const std::string& b) = 0;
+  // The stamp of the file at path now; nullopt where there is none or the
+  // system cannot say.
+  virtual std::optional<FileStamp> stamp(const std::string& /*path*/) { return std::nullopt; }
   virtual LocalTime localTime(std::int64_t utc) = 0;
   // The path of an existing file in UTF-8, each component by its long name
   // (which the code page may not spell, where the path gave a short one);

@@ -28,10 +28,21 @@ class Descriptor {
   int fd_;
 };
 
+FileStamp stampOf(const struct stat& st) {
+  return {static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino),
+          static_cast<std::uint64_t>(st.st_size),
+          static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec};
+}
+
 // An open file; a reader where it was opened for reading only.
 class PosixFile : public FileWriter {
  public:
   explicit PosixFile(int fd) : fd_(fd) {}
+  std::optional<FileStamp> stamp() override {
+    struct stat st;
+    if (fstat(fd_.get(), &st) != 0) return std::nullopt;
+    return stampOf(st);
+  }
   std::optional<std::size_t> read(void* buffer, std::size_t size) override {
     for (;;) {
       ssize_t got = ::read(fd_.get(), buffer, size);
@@ -132,6 +143,12 @@ class PosixFileSystem : public FileSystem {
     struct stat sa, sb;
     return ::stat(a.c_str(), &sa) == 0 && ::stat(b.c_str(), &sb) == 0 && sa.st_dev == sb.st_dev &&
            sa.st_ino == sb.st_ino;
+  }
+
+  std::optional<FileStamp> stamp(const std::string& path) override {
+    struct stat st;
+    if (::stat(path.c_str(), &st) != 0) return std::nullopt;
+    return stampOf(st);
   }
 
   LocalTime localTime(std::int64_t utc) override {

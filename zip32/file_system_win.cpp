@@ -138,6 +138,15 @@ std::optional<std::wstring> renameTargetOf(const std::string& path) {
   return L"\\??\\" + full;
 }
 
+FileStamp stampOf(const BY_HANDLE_FILE_INFORMATION& info) {
+  return {info.dwVolumeSerialNumber,
+          static_cast<std::uint64_t>(info.nFileIndexHigh) << 32 | info.nFileIndexLow,
+          static_cast<std::uint64_t>(info.nFileSizeHigh) << 32 | info.nFileSizeLow,
+          static_cast<std::int64_t>(static_cast<std::uint64_t>(info.ftLastWriteTime.dwHighDateTime)
+                                        << 32 |
+                                    info.ftLastWriteTime.dwLowDateTime)};
+}
+
 // Where a rename over a file was denied: whether another program holds
 // that file open (without letting others delete it), which the system
 // reports as a denial all the same. Sets the reason for lastFileFault.
@@ -180,6 +189,11 @@ class Win32File : public FileWriter {
     return got;
   }
   bool seek(std::uint64_t position) override { return seekTo(handle_.get(), position); }
+  std::optional<FileStamp> stamp() override {
+    BY_HANDLE_FILE_INFORMATION info;
+    if (!GetFileInformationByHandle(handle_.get(), &info)) return std::nullopt;
+    return stampOf(info);
+  }
   std::optional<std::uint64_t> size() override {
     LARGE_INTEGER size;
     if (!GetFileSizeEx(handle_.get(), &size)) return std::nullopt;
@@ -384,6 +398,12 @@ class Win32FileSystem : public FileSystem {
            infoA.dwVolumeSerialNumber == infoB.dwVolumeSerialNumber &&
            infoA.nFileIndexHigh == infoB.nFileIndexHigh &&
            infoA.nFileIndexLow == infoB.nFileIndexLow;
+  }
+
+  std::optional<FileStamp> stamp(const std::string& path) override {
+    BY_HANDLE_FILE_INFORMATION info;
+    if (!identify(path, info)) return std::nullopt;
+    return stampOf(info);
   }
 
   std::optional<std::string> trueName(const std::string& path) override {
