@@ -727,6 +727,7 @@ namespace {
 // The archive as it is before the call: open for copying from, or none.
 struct OldArchive {
   std::unique_ptr<FileReader> file;
+  std::optional<FileStamp> stamp;  // which file it was, and how
   ExistingArchive contents;
 };
 
@@ -747,13 +748,24 @@ OldArchive openOldArchive(const ArchiveRequest& request, const std::vector<Sourc
   }
   old.file = fileSystem.openRead(request.archive);
   if (!old.file) notWritable(request.archive);
+  old.stamp = old.file->stamp();
   old.contents = readExistingArchive(*old.file, request.archive);
   return old;
 }
 
+// Whether another program has put another archive in the old one's place,
+// or changed it, since it was read (another session's call, another
+// machine's on a share, where the session's lock reaches neither).
+bool replacedMeanwhile(const OldArchive& old, const std::string& archive, FileSystem& fileSystem) {
+  if (!old.stamp) return false;
+  std::optional<FileStamp> now = fileSystem.stamp(archive);
+  return now && *now != *old.stamp;
+}
+
 // Writes the archive (what the old one keeps, then the sources) to a
-// temporary file, checks it and puts it in place: over the old archive,
-// or, for a new one, only where no file has the name yet (false otherwise).
+// temporary file, checks it and puts it in place: over the old archive
+// where it is still the one read, or, for a new one, only where no file
+// has the name yet (false otherwise).
 bool writeArchive(const ArchiveRequest& request, const std::vector<Source>& sources,
                   InputReader& inputs, OldArchive& old, TemporaryArchive& temporary,
                   bool replaceExisting, FileSystem& fileSystem, const CodePage& codePage,
@@ -790,6 +802,7 @@ bool writeArchive(const ArchiveRequest& request, const std::vector<Source>& sour
   out.finish();
   old.file.reset();
   verify(temporary.writer(), temporary.path(), written, request.archive);
+  if (replacedMeanwhile(old, request.archive, fileSystem)) return false;
   return temporary.commit(replaceExisting);
 }
 
@@ -800,8 +813,10 @@ Outcome build(const ArchiveRequest& request, FileSystem& fileSystem, const CodeP
   if (request.archive.empty() || request.patterns.empty())
     fail(ResultCode::BadCommandLine, "コマンドラインが正しくありません。");
   std::vector<Source> sources = resolveInputs(request, fileSystem, codePage);
-  // A new archive replaces nothing: where another program has put a file
-  // at its name meanwhile, it is made again from that archive.
+  // A new archive replaces nothing, an update only the archive it read:
+  // where another program has put a file at its name meanwhile, or changed
+  // the archive, it is made again from the archive there, so that no
+  // entry is lost.
   for (bool placed = false; !placed;) {
     // The first input is read and the temporary file made on other threads
     // (in the order they are needed) while this one looks for the old archive.

@@ -318,6 +318,7 @@ class FaultyFileSystem : public FileSystem {
   std::map<std::string, int> openErrors;  // path to errno
   std::map<std::string, std::string> trueNames;
   std::function<void()> beforeRename;  // what other programs do meanwhile
+  std::function<void()> atFlush;       // what they do once the new archive is written
 
   std::map<std::string, std::uint64_t> sizesSeen;  // what stat says of a file that changes later
 
@@ -357,6 +358,7 @@ class FaultyFileSystem : public FileSystem {
   bool sameFile(const std::string& a, const std::string& b) override {
     return real().sameFile(a, b);
   }
+  std::optional<FileStamp> stamp(const std::string& path) override { return real().stamp(path); }
   LocalTime localTime(std::int64_t utc) override { return real().localTime(utc); }
 
  private:
@@ -379,7 +381,10 @@ class FaultyFileSystem : public FileSystem {
     bool seek(std::uint64_t position) override { return inner_->seek(position); }
     std::optional<std::uint64_t> size() override { return inner_->size(); }
     bool truncate() override { return inner_->truncate(); }
-    bool flush() override { return !owner_.failFlush && inner_->flush(); }
+    bool flush() override {
+      if (owner_.atFlush) std::exchange(owner_.atFlush, nullptr)();
+      return !owner_.failFlush && inner_->flush();
+    }
 
    private:
     std::unique_ptr<FileWriter> inner_;
@@ -475,6 +480,22 @@ TEST_F(EngineTest, AnArchiveThatAppearsMeanwhileIsUpdatedNotReplaced) {
   ASSERT_EQ(run(at("x.zip"), {at("a.txt")}, 6, true, &fileSystem).code, ResultCode::Ok);
   EXPECT_EQ(checkArchive(at("x.zip"), {"b.txt", "a.txt"}), "");
   EXPECT_EQ(folder_.names(), (std::vector<std::string>{"a.txt", "b.txt", "x.zip"}));
+}
+
+// Two updates of one archive from two sessions (two logons, two machines on
+// a share, which the lock of one session does not reach): the one that puts
+// its archive in place second finds the archive changed since it read it,
+// and makes its update again from the archive there; no entry is lost.
+TEST_F(EngineTest, AnArchiveChangedMeanwhileIsUpdatedAgainFromTheOneThere) {
+  writeFile(at("a.txt"), textLike(3000));
+  writeFile(at("b.txt"), textLike(2000, 3));
+  writeFile(at("c.txt"), textLike(1000, 5));
+  ASSERT_EQ(run(at("x.zip"), {at("a.txt")}).code, ResultCode::Ok);
+  FaultyFileSystem fileSystem;
+  fileSystem.atFlush = [&] { EXPECT_EQ(run(at("x.zip"), {at("b.txt")}).code, ResultCode::Ok); };
+  ASSERT_EQ(run(at("x.zip"), {at("c.txt")}, 6, true, &fileSystem).code, ResultCode::Ok);
+  EXPECT_EQ(checkArchive(at("x.zip"), {"a.txt", "b.txt", "c.txt"}), "");
+  EXPECT_EQ(folder_.names(), (std::vector<std::string>{"a.txt", "b.txt", "c.txt", "x.zip"}));
 }
 
 // A path that spells the file otherwise than by its own name (its short
