@@ -138,6 +138,28 @@ std::optional<std::wstring> renameTargetOf(const std::string& path) {
   return L"\\??\\" + full;
 }
 
+// A path with its "." and ".." names resolved as the system resolves them,
+// where they stand (a relative path stays relative): the long-name walk
+// would take the name of the folder that p\q\.. stands for as the name of "..".
+std::wstring withoutDotNames(const std::wstring& path) {
+  std::vector<std::wstring> names;
+  std::size_t start = 0;
+  for (std::size_t end = 0; end != std::wstring::npos; start = end + 1) {
+    end = path.find(L'\\', start);
+    std::wstring name = path.substr(start, end == std::wstring::npos ? end : end - start);
+    bool parent = !names.empty() && !names.back().empty() && names.back() != L".." &&
+                  names.back().back() != L':';
+    if (name == L"." && !names.empty()) continue;
+    if (name == L".." && parent)
+      names.pop_back();
+    else
+      names.push_back(name);
+  }
+  std::wstring resolved = names.front();
+  for (std::size_t i = 1; i < names.size(); ++i) resolved += L"\\" + names[i];
+  return resolved;
+}
+
 FileStamp stampOf(const BY_HANDLE_FILE_INFORMATION& info) {
   return {info.dwVolumeSerialNumber,
           static_cast<std::uint64_t>(info.nFileIndexHigh) << 32 | info.nFileIndexLow,
@@ -409,11 +431,12 @@ class Win32FileSystem : public FileSystem {
   std::optional<std::string> trueName(const std::string& path) override {
     const SystemPath given = systemPath(path);
     if (given.device || given.tooLong) return std::nullopt;
+    const std::wstring walked = withoutDotNames(given.text);
     std::wstring name;
-    DWORD needed = GetLongPathNameW(given.text.c_str(), nullptr, 0);
+    DWORD needed = GetLongPathNameW(walked.c_str(), nullptr, 0);
     while (needed > name.size()) {
       name.resize(needed);
-      needed = GetLongPathNameW(given.text.c_str(), name.data(), needed);
+      needed = GetLongPathNameW(walked.c_str(), name.data(), needed);
     }
     if (needed == 0) return std::nullopt;
     name.resize(needed);
