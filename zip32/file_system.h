@@ -64,7 +64,17 @@ enum class CreateStatus { Created, Exists, Failed };
 // Why a call on a file failed, as far as the message to the user goes.
 // TooLong: the path is longer than the system can take; Device: the name is
 // a device's (a port, a printer, NUL), not a file's.
-enum class FileFault { Other, NotFound, InUse, AccessDenied, DiskFull, BadName, TooLong, Device, Exists };
+enum class FileFault {
+  Other,
+  NotFound,
+  InUse,
+  AccessDenied,
+  DiskFull,
+  BadName,
+  TooLong,
+  Device,
+  Exists
+};
 
 // The fault of the last failed file call of this thread (the system's last
 // error); to be asked right after the failure.

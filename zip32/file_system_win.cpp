@@ -123,7 +123,8 @@ const wchar_t* fileOnly(const SystemPath& path) {
 // After a call on the path failed: under Wine a path longer than the Unix
 // system takes (4,096 bytes) fails as a general failure, which is its length.
 void explainFailure(const SystemPath& path) {
-  if (path.longForm && GetLastError() == ERROR_GEN_FAILURE) SetLastError(ERROR_FILENAME_EXCED_RANGE);
+  if (path.longForm && GetLastError() == ERROR_GEN_FAILURE)
+    SetLastError(ERROR_FILENAME_EXCED_RANGE);
 }
 
 // The system's own form of a full path on a drive (\??\C:\...), which a
@@ -160,13 +161,15 @@ std::wstring withoutDotNames(const std::wstring& path) {
   return resolved;
 }
 
+std::uint64_t joined(DWORD high, DWORD low) {
+  return static_cast<std::uint64_t>(high) << 32 | low;
+}
+
 FileStamp stampOf(const BY_HANDLE_FILE_INFORMATION& info) {
-  return {info.dwVolumeSerialNumber,
-          static_cast<std::uint64_t>(info.nFileIndexHigh) << 32 | info.nFileIndexLow,
-          static_cast<std::uint64_t>(info.nFileSizeHigh) << 32 | info.nFileSizeLow,
-          static_cast<std::int64_t>(static_cast<std::uint64_t>(info.ftLastWriteTime.dwHighDateTime)
-                                        << 32 |
-                                    info.ftLastWriteTime.dwLowDateTime)};
+  const FILETIME& written = info.ftLastWriteTime;
+  return {info.dwVolumeSerialNumber, joined(info.nFileIndexHigh, info.nFileIndexLow),
+          joined(info.nFileSizeHigh, info.nFileSizeLow),
+          static_cast<std::int64_t>(joined(written.dwHighDateTime, written.dwLowDateTime))};
 }
 
 // Where a rename over a file was denied: whether another program holds

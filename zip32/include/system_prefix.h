@@ -19,7 +19,8 @@ inline std::string withoutSystemPrefix(const std::string& path) {
   };
   bool prefixed = startsWith("\\\\?\\", 4) || startsWith("\\\\.\\", 4);
   if (!prefixed) return path;
-  if (startsWith("\\\\?\\UNC\\", 8) || startsWith("\\\\.\\UNC\\", 8)) return "\\\\" + path.substr(8);
+  if (startsWith("\\\\?\\UNC\\", 8) || startsWith("\\\\.\\UNC\\", 8))
+    return "\\\\" + path.substr(8);
   char letter = path.size() > 5 ? static_cast<char>(path[4] | 0x20) : 0;
   if (letter >= 'a' && letter <= 'z' && path[5] == ':') return path.substr(4);
   return path;

@@ -217,8 +217,8 @@ TEST_F(EngineTest, InputErrorsWriteNothing) {
       {{at("folder")}, ResultCode::InputUnreadable},
       {{at("[abc")}, ResultCode::BadCommandLine},
       {{at("*/a.txt")}, ResultCode::BadCommandLine},
-      {{at("x[1]/a.txt")}, ResultCode::BadCommandLine},  // a set in a folder, not x1
-      {{at("x[1].txt")}, ResultCode::NoFileMatched},      // a set is a wildcard
+      {{at("x[1]/a.txt")}, ResultCode::BadCommandLine},                 // a set in a folder
+      {{at("x[1].txt")}, ResultCode::NoFileMatched},                    // a set is a wildcard
       {{at("a.txt"), at("folder/a.txt")}, ResultCode::BadCommandLine},  // one name, two files
   };
   for (const Case& c : cases) {

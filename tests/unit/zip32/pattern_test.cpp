@@ -1,9 +1,9 @@
 #include "pattern.h"
-#include "system_prefix.h"
 
 #include <gtest/gtest.h>
 
 #include "code_page.h"
+#include "system_prefix.h"
 
 namespace zip32 {
 namespace {

@@ -198,7 +198,8 @@ TEST_F(FolderTree, PathsPastMaxPath) {
     return L"\\\\?\\" + text;
   };
   std::vector<std::string> folders{at(std::string(100, 'l'))};
-  while (folders.back().size() < 300) folders.push_back(folders.back() + "\\" + std::string(100, 'l'));
+  while (folders.back().size() < 300)
+    folders.push_back(folders.back() + "\\" + std::string(100, 'l'));
   for (const std::string& folder : folders)
     ASSERT_TRUE(CreateDirectoryW(wide(folder).c_str(), nullptr)) << folder.size();
   const std::string deep = folders.back(), file = deep + "\\Long Name.txt";
