@@ -35,6 +35,9 @@ class WrittenPaths(unittest.TestCase):
         c = self.make("p/c.txt", "the c.txt the path names")
         self.make("p/q/p/c.txt", "another file")
         a = self.make("t/a.txt", "reached through the prefix")
+        b = self.make("t/b.txt", "reached through the device prefix")
+        d = self.make("t/d.txt", "written with a dot after it")
+        e = self.make("t/e.txt", "written with a blank after it")
         long_file = self.make(str(self.deep("long", 300).relative_to(self.data) / "long file.txt"),
                               "a file past 260 characters")
         long_folder = self.deep("folder", 320)
@@ -43,16 +46,17 @@ class WrittenPaths(unittest.TestCase):
         out.mkdir(parents=True)
 
         s.start(to_windows_path(self.data / "p" / "q") + "\\..\\c.txt",
-                "\\\\?\\" + to_windows_path(a), to_windows_path(long_file), to_windows_path(long_folder))
+                "\\\\?\\" + to_windows_path(a), "\\\\.\\" + to_windows_path(b), to_windows_path(d) + ".",
+                to_windows_path(e) + " ", to_windows_path(long_file), to_windows_path(long_folder))
         main = s.main_window()
-        listed = [to_windows_path(p) for p in (c, a, long_file, inner)]
+        listed = [to_windows_path(p) for p in (c, a, b, d, e, long_file, inner)]
         self.assertEqual(s.items(input_list(s, main)), listed)
         s.screenshot("written-paths-listed")
         s.keys("alt+z")
         s.wait_run_end(main)
         self.assertEqual(s.items(error_list(s, main)), [])
         self.assertEqual(s.items(input_list(s, main)), [])
-        for source in (c, a, long_file, inner):
+        for source in (c, a, b, d, e, long_file, inner):
             with self.subTest(source.name):
                 entries = checked_archive(source.with_suffix(".zip"))
                 self.assertEqual(list(entries), [source.name])
