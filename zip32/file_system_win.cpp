@@ -103,8 +103,7 @@ SystemPath systemPath(const std::string& path) {
   result.longForm = startsWith(result.text, L"\\\\?\\");
   if (result.longForm) return result;  // the system's own form already
   const std::wstring full = fullPathOf(result.text);
-  const bool local = startsWith(full, L"\\\\.\\");
-  result.device = local && !isDriveAt(full, 4);
+  result.device = long_path::namesDevice(full);
   result.tooLong = full.size() + 4 > kMaxPath || hasLongerName(full, kMaxName);
   if (result.device || result.tooLong || full.size() < long_path::kLongFrom) return result;
   result.longForm = true;

@@ -67,7 +67,8 @@ class FileSystem {
   virtual std::unique_ptr<FileSearch> search(const std::string& pattern) = 0;
   // The full path the system makes of a path (a relative one in the current
   // directory, "." and ".." resolved, the trailing dots and blanks of its
-  // last name dropped), or the path unchanged when it cannot be resolved.
+  // last name dropped), or the path unchanged when it cannot be resolved or
+  // names a device.
   virtual std::string fullPathOf(const std::string& path) = 0;
   // The code-page form of a UTF-8 text.
   virtual CodePageText codePageForm(const std::string& utf8) = 0;

@@ -25,14 +25,24 @@ CodePageText codePageOf(std::wstring_view wide) {
 
 // A code-page path as the wide calls take it: a long one in the \\?\ form,
 // so that paths past 260 characters work wherever the system holds them.
-std::wstring systemPath(const std::string& path) {
-  return long_path::forWideCalls(wideOfCodePage(path));
+// nullopt for a device's name (C:\t\com1.txt on most versions of
+// Windows), which names no file though the system gives it attributes and
+// finds it in a search.
+std::optional<std::wstring> systemPath(const std::string& path) {
+  const std::wstring given = wideOfCodePage(path);
+  if (long_path::namesDevice(long_path::fullPathOf(given))) return std::nullopt;
+  return long_path::forWideCalls(given);
+}
+
+HANDLE findFirst(const std::string& pattern, WIN32_FIND_DATAW& data) {
+  std::optional<std::wstring> path = systemPath(pattern);
+  return path ? FindFirstFileW(path->c_str(), &data) : INVALID_HANDLE_VALUE;
 }
 
 class Win32FileSearch final : public FileSearch {
  public:
   explicit Win32FileSearch(const std::string& pattern)
-      : handle_(FindFirstFileW(systemPath(pattern).c_str(), &data_)),
+      : handle_(findFirst(pattern, data_)),
         holdsEntry_(handle_ != INVALID_HANDLE_VALUE) {}
   ~Win32FileSearch() override {
     if (handle_ != INVALID_HANDLE_VALUE) FindClose(handle_);
@@ -66,7 +76,8 @@ class Win32FileSearch final : public FileSearch {
 class Win32FileSystem final : public FileSystem {
  public:
   FileAttributes attributesOf(const std::string& path) override {
-    return GetFileAttributesW(systemPath(path).c_str());
+    std::optional<std::wstring> wide = systemPath(path);
+    return wide ? GetFileAttributesW(wide->c_str()) : fileattr::kInvalid;
   }
 
   std::unique_ptr<FileSearch> search(const std::string& pattern) override {
@@ -74,9 +85,10 @@ class Win32FileSystem final : public FileSystem {
   }
 
   // In the wide form: the code page's calls fail for a result beyond MAX_PATH.
+  // A device's name is no path to resolve.
   std::string fullPathOf(const std::string& path) override {
     std::wstring full = long_path::fullPathOf(wideOfCodePage(path));
-    return full.empty() ? path : codePageOf(full).text;
+    return full.empty() || long_path::namesDevice(full) ? path : codePageOf(full).text;
   }
 
   CodePageText codePageForm(const std::string& utf8) override { return codePageOf(wideOf(utf8)); }

@@ -39,7 +39,10 @@ class FailingItems(unittest.TestCase):
         gone = self.write("gone.txt", b"soon deleted\r\n")
         locked = self.write("locked.db", b"\x00\x01database pages" * 4000)
         fine = self.write("fine.csv", b"a,b,c\r\n1,2,3\r\n" * 300)
-        listed = [to_windows_path(p) for p in (report, gone, locked, fine)]
+        # A device's name (COM1), which no program reaches as a file: no
+        # question about an existing com1.zip, no wait on the port.
+        device = self.write("com1.txt", b"a file the system cannot open")
+        listed = [to_windows_path(p) for p in (report, gone, locked, fine, device)]
         s.start(*listed)
         main = s.main_window()
         self.assertEqual(s.items(input_list(s, main)), listed)
@@ -56,7 +59,7 @@ class FailingItems(unittest.TestCase):
         self.assertEqual(s.items(input_list(s, main)), [])
         self.assertEqual(s.items(error_list(s, main)),
                          ["[Cancel] " + to_windows_path(report), "[Error] " + to_windows_path(gone),
-                          "[Error] " + to_windows_path(locked)])
+                          "[Error] " + to_windows_path(locked), "[Error] " + to_windows_path(device)])
         after = snapshot(self.data)
         self.assertEqual(sorted(set(after) - set(before)), ["fine.zip"], "only the good file's archive is new")
         self.assertEqual({k: v for k, v in after.items() if k in before}, before, "a file on disk changed")

@@ -36,6 +36,12 @@ inline std::wstring fullPathOf(const std::wstring& path) {
   return full;
 }
 
+// Whether a full path names a device (\\.\AUX, which the system makes of
+// C:\t\AUX.txt on most versions of Windows), not a file on a drive.
+inline bool namesDevice(const std::wstring& full) {
+  return startsWith(full, L"\\\\.\\") && !isDriveAt(full, 4);
+}
+
 // The \\?\ form of a full path: \\?\C:\..., \\?\UNC\server\share\....
 inline std::wstring longForm(const std::wstring& full) {
   if (startsWith(full, L"\\\\.\\")) return L"\\\\?\\" + full.substr(4);
