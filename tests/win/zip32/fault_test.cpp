@@ -29,4 +29,17 @@ TEST(ProgressCallback, MemoryRunningOutInsideItEndsTheCallWithItsCode) {
   FreeLibrary(library);
 }
 
+// An engine older than 1.1 would leave the password out: the call stops first.
+TEST(OldEngine, APasswordIsNotHandedToAnEngineThatIgnoresIt) {
+  HMODULE library = LoadLibraryA("zip32j.dll");
+  ASSERT_NE(library, nullptr);
+  auto zip = entry<ZipProc>(library, "Zip");
+  ASSERT_TRUE(zip);
+  char output[256] = "";
+  EXPECT_EQ(zip(nullptr, "-6 -q -j out.zip in.txt", output, sizeof output), 0);
+  EXPECT_EQ(zip(nullptr, "-6 -q -j -P\"secret\" out.zip in.txt", output, sizeof output), 9);
+  EXPECT_STREQ(output, "zip32.dllが古く、パスワードを扱えません。");
+  FreeLibrary(library);
+}
+
 }  // namespace
