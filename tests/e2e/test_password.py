@@ -2,10 +2,11 @@
 the keyboard, it checks the menu item; "パスワードを使わない" drops it, and
 a dialog cancelled changes nothing. The password is never written to
 selvat.ini nor to any other file, nor shown by the window."""
+import subprocess
 import unittest
 
 import harness
-from harness import Session, box_text, checked_archive, error_list, find, input_list, read_ini, to_windows_path
+from harness import ROOT, Session, box_text, checked_archive, error_list, find, input_list, read_ini, to_windows_path
 
 PASSWORD = 'pass "word"'
 DIALOG = "TSelvatDialog"
@@ -104,6 +105,31 @@ class Password(unittest.TestCase):
         self.assertEqual([key for key, _ in read_ini(s.app / "selvat.ini")["Option"]],
                          ["OutDirCheck", "OutDirEdit", "ArcRate", "NoDialog", "ArcName", "InputSubDir"])
         self.assert_never_stored(PASSWORD, "other secret")
+
+
+    @unittest.skip("zip32.dll refuses a password until its entry writer encrypts")
+    def test_archives_made_with_a_password_open_with_it_and_not_without(self):
+        s = self.session
+        s.start(*[to_windows_path(p) for p in self.files])
+        main = s.main_window()
+        self.open_dialog()
+        self.type_twice(PASSWORD)
+        s.keys("alt+z", "Return")  # the traditional kind, which Python's zipfile reads too
+        self.dialog_gone()
+        s.keys("alt+z")
+        s.wait_run_end(main)
+        self.assertEqual(s.items(error_list(s, main)), [])
+        self.assertNotIn(PASSWORD, s.status_text(main))
+        for path in self.files:
+            checker = ROOT / "tests" / "unit" / "zip32" / "check_encrypted.py"
+            said = subprocess.run(["python3", str(checker), str(path.with_suffix(".zip")),
+                                   PASSWORD.encode("cp932").hex(), b"wrong".hex(),
+                                   f"{path.name.encode('cp932').hex()}={path}"],
+                                  capture_output=True, text=True)
+            self.assertEqual(said.stdout, "ok\n", said.stdout + said.stderr)
+        s.keys("alt+F4")
+        self.assertEqual(s.exit_code(), 0)
+        self.assert_never_stored(PASSWORD)
 
 
 if __name__ == "__main__":
