@@ -43,11 +43,16 @@ std::string aesExtraField(std::uint16_t method) {
   return field;
 }
 
+// The ZIP64 choice rests on what is known before the data (the plain size,
+// which the compressed data never exceeds), so that the local header written
+// ahead of the data and the one written over it have the same length.
 Entry encryptedFields(const Entry& plain, std::uint64_t overhead, std::uint16_t version) {
   Entry entry = plain;
   entry.flags |= kEncryptedFlag;
   entry.compressedSize += overhead;
-  entry.versionNeeded = std::max(entry.versionNeeded, version);
+  entry.zip64Sizes = plain.zip64Sizes || plain.uncompressedSize + overhead >= kMax32;
+  entry.versionNeeded = std::max<std::uint16_t>(
+      entry.versionNeeded, entry.zip64Sizes ? std::max<std::uint16_t>(version, 45) : version);
   return entry;
 }
 

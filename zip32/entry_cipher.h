@@ -46,6 +46,8 @@ class EntryCipher {
   virtual std::string trailer() = 0;
   // The entry as its headers say it, from the entry of its plain data (its
   // compression method, CRC, and the compressed size of the data alone).
+  // Its sizes take ZIP64 fields where the plain size and the overhead reach
+  // 4 GiB, whatever the compressed size turns out to be.
   virtual Entry sealed(const Entry& plain) const = 0;
 };
 

@@ -141,6 +141,24 @@ TEST(EntryCipherTest, RefusesAnEmptyPasswordAndOneTooLongForAes) {
   }
 }
 
+// An entry just under 4 GiB outgrows the 32-bit fields with the bytes the
+// encryption adds: its headers must say so from the first one on.
+TEST(EntryCipherTest, SealedEntriesTakeZip64WhereTheOverheadReaches4GiB) {
+  for (EncryptionMethod method : {EncryptionMethod::Aes256, EncryptionMethod::Traditional}) {
+    std::unique_ptr<EntryCipher> cipher = startEntryCipher({method, "secret"});
+    Entry plain;
+    plain.method = kStored;
+    plain.uncompressedSize = kMax32 - cipher->overhead();
+    EXPECT_TRUE(cipher->sealed(plain).zip64Sizes);
+    EXPECT_GE(cipher->sealed(plain).versionNeeded, 45);
+    plain.compressedSize = 1000;  // deflated small: the choice stays
+    EXPECT_TRUE(cipher->sealed(plain).zip64Sizes);
+    plain.uncompressedSize -= 1;
+    EXPECT_FALSE(cipher->sealed(plain).zip64Sizes);
+    EXPECT_EQ(cipher->sealed(plain).versionNeeded, method == EncryptionMethod::Aes256 ? 51 : 20);
+  }
+}
+
 // 7-Zip writes the traditional kind with the CRC's high byte last in the
 // header, as this archiver checks it too: our cipher reads its entry back.
 TEST(EntryCipherTest, TraditionalCipherReadsWhat7ZipWrote) {
