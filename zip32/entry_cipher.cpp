@@ -74,9 +74,8 @@ class AesEntryCipher : public EntryCipher {
     std::fill(keys.begin(), keys.end(), 0);
   }
 
-  std::uint64_t overhead() const override {
-    return kAesSaltSize + kAesVerifierSize + kAesCodeSize;
-  }
+  std::size_t headerSize() const override { return kAesSaltSize + kAesVerifierSize; }
+  std::uint64_t overhead() const override { return headerSize() + kAesCodeSize; }
   bool needsCrc() const override { return false; }
   std::string header(std::uint32_t) override {
     return std::string(bytesOf(salt_), kAesSaltSize) + verifier_;
@@ -148,6 +147,7 @@ class TraditionalEntryCipher : public EntryCipher {
     crypto::randomBytes(random_, sizeof random_);
   }
 
+  std::size_t headerSize() const override { return kTraditionalHeaderSize; }
   std::uint64_t overhead() const override { return kTraditionalHeaderSize; }
   bool needsCrc() const override { return true; }
   std::string header(std::uint32_t crc) override {

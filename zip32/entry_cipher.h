@@ -35,6 +35,9 @@ std::string encryptionProblem(const Encryption& encryption);
 class EntryCipher {
  public:
   virtual ~EntryCipher() = default;
+  // Bytes that header() gives, which a writer may set aside before the data
+  // and fill once the data is written.
+  virtual std::size_t headerSize() const = 0;
   // Bytes that header() and trailer() add to the compressed size.
   virtual std::uint64_t overhead() const = 0;
   // True where header() needs the entry's CRC (the traditional kind, whose

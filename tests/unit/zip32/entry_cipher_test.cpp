@@ -58,7 +58,9 @@ std::string encryptedArchive(const std::vector<Content>& contents, const Encrypt
     std::unique_ptr<EntryCipher> cipher = startEntryCipher(encryption);
     Entry entry = cipher->sealed(plain);
     entry.localOffset = archive.size();
-    archive += localHeader(entry) + cipher->header(plain.crc);
+    std::string header = cipher->header(plain.crc);
+    EXPECT_EQ(header.size(), cipher->headerSize());
+    archive += localHeader(entry) + header;
     auto* bytes = reinterpret_cast<unsigned char*>(data.data());
     std::size_t pieces[] = {1, 15, 17, 16, 4099, 65536 * 3 + 5};
     for (std::size_t at = 0, i = 0; at < data.size(); ++i) {
