@@ -16,17 +16,7 @@ TForm::~TForm() = default;
 
 void TForm::CreateHandle(HWND) {
   if (borderStyle_ == TFormBorderStyle::bsDialog) {
-    RegisterOwnClass(kDialogClass, CS_DBLCLKS);
-    TForm* main = Application->MainForm();
-    HWND owner = main && main != this ? main->Handle() : Application->Handle();
-    const DWORD style = WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_CLIPCHILDREN;
-    const DWORD exStyle = WS_EX_DLGMODALFRAME | WS_EX_CONTROLPARENT;
-    HWND window = createWindow(kDialogClass, caption_.c_str(), style, exStyle, owner);
-    // The designed size is the client area's: the frame goes around it.
-    RECT client{0, 0, Scale(DesignedBounds().Width), Scale(DesignedBounds().Height)};
-    AdjustWindowRectEx(&client, style, FALSE, exStyle);
-    SetWindowPos(window, nullptr, 0, 0, client.right - client.left, client.bottom - client.top,
-                 SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    createDialogWindow();
     return;
   }
   RegisterOwnClass(kFormClass, CS_DBLCLKS);
@@ -34,6 +24,21 @@ void TForm::CreateHandle(HWND) {
   createWindow(kFormClass, caption_.c_str(), WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN,
                WS_EX_APPWINDOW | WS_EX_CONTROLPARENT, owner);
   if (menu_) menu_->AttachTo(TWinControl::Handle());
+}
+
+// A dialog is owned by the main form, so that it stays above it, and has
+// no button on the taskbar; its designed size is the client area's.
+void TForm::createDialogWindow() {
+  RegisterOwnClass(kDialogClass, CS_DBLCLKS);
+  TForm* main = Application->MainForm();
+  HWND owner = main && main != this ? main->Handle() : Application->Handle();
+  const DWORD style = WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_CLIPCHILDREN;
+  const DWORD exStyle = WS_EX_DLGMODALFRAME | WS_EX_CONTROLPARENT;
+  HWND window = createWindow(kDialogClass, caption_.c_str(), style, exStyle, owner);
+  RECT frame{0, 0, Scale(DesignedBounds().Width), Scale(DesignedBounds().Height)};
+  AdjustWindowRectEx(&frame, style, FALSE, exStyle);
+  SetWindowPos(window, nullptr, 0, 0, frame.right - frame.left, frame.bottom - frame.top,
+               SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 std::string TForm::Caption() const {
@@ -109,31 +114,37 @@ void TForm::centreOnScreen() {
 int TForm::ShowModal() {
   Handle();
   modalResult_ = mrNone;
-  modal_ = true;
   HWND active = GetActiveWindow();
   {
     TaskWindowsDisabled others;  // made while this form is hidden: it stays enabled
     centreOnOwner();
     ShowWindow(Handle(), SW_SHOW);
     if (activeControl_) activeControl_->SetFocus();
-    MSG message;
-    while (modalResult_ == mrNone) {
-      if (GetMessageA(&message, nullptr, 0, 0) <= 0) {  // WM_QUIT: for the loop outside
-        PostQuitMessage(static_cast<int>(message.wParam));
-        modalResult_ = mrCancel;
-        break;
-      }
-      if (IsDialogMessageA(Handle(), &message)) continue;
-      TranslateMessage(&message);
-      DispatchMessageA(&message);
-    }
+    runModalLoop();
   }
   // The others are enabled again before this one goes, so that the system
   // gives the activation back to one of them.
   ShowWindow(Handle(), SW_HIDE);
   if (active && IsWindow(active)) SetActiveWindow(active);
-  modal_ = false;
   return modalResult_;
+}
+
+// Until a result is set; the dialog keys (Tab, Enter, Escape, access keys)
+// first. A WM_QUIT cancels, and is posted again for the loop outside.
+void TForm::runModalLoop() {
+  modal_ = true;
+  MSG message;
+  while (modalResult_ == mrNone) {
+    if (GetMessageA(&message, nullptr, 0, 0) <= 0) {
+      PostQuitMessage(static_cast<int>(message.wParam));
+      modalResult_ = mrCancel;
+      break;
+    }
+    if (IsDialogMessageA(Handle(), &message)) continue;
+    TranslateMessage(&message);
+    DispatchMessageA(&message);
+  }
+  modal_ = false;
 }
 
 void TForm::centreOnOwner() {

@@ -71,6 +71,8 @@ class TForm : public TWinControl {
   void runShowSequence();
   void centreOnScreen();
   void centreOnOwner();
+  void createDialogWindow();
+  void runModalLoop();
   void showHelp(const HELPINFO& info);
 
   std::string caption_;

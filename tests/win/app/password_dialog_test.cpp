@@ -79,7 +79,7 @@ TEST_F(PasswordDialogTest, AnUnusablePasswordIsRefusedInPlace) {
   }
 }
 
-TEST_F(PasswordDialogTest, NoPasswordCancelAndTheCloseBox) {
+TEST_F(PasswordDialogTest, NoPasswordCancelTheCloseBoxAndQuit) {
   dialog.Handle();
   click(dialog.NoPasswordButton);
   std::optional<TPasswordChoice> none = dialog.Execute({"secret", PasswordMethod::Traditional});
@@ -90,6 +90,13 @@ TEST_F(PasswordDialogTest, NoPasswordCancelAndTheCloseBox) {
   EXPECT_FALSE(dialog.Execute({"secret", PasswordMethod::Aes256}));
   PostMessageA(dialog.Handle(), WM_CLOSE, 0, 0);
   EXPECT_FALSE(dialog.Execute({"secret", PasswordMethod::Aes256}));
+
+  // The program told to end meanwhile: cancelled, and told again outside.
+  PostQuitMessage(7);
+  EXPECT_FALSE(dialog.Execute({"secret", PasswordMethod::Aes256}));
+  MSG quit;
+  ASSERT_TRUE(PeekMessageA(&quit, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE));
+  EXPECT_EQ(quit.wParam, 7u);
 }
 
 // The focus starts in the first box and Tab takes it to the second; while
