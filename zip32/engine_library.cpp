@@ -37,15 +37,26 @@ HMODULE loadEngine() {
 
 }  // namespace
 
-ZpArchiveProc EngineLibrary::archive() {
+EngineLibrary& EngineLibrary::loaded() {
   static EngineLibrary library;
   if (!library.module_) {
     library.module_ = loadEngine();
-    if (library.module_)
+    if (library.module_) {
       library.archive_ = reinterpret_cast<ZpArchiveProc>(
           reinterpret_cast<void*>(GetProcAddress(library.module_, "ZpArchive")));
+      library.version_ = reinterpret_cast<ZpVersionProc>(
+          reinterpret_cast<void*>(GetProcAddress(library.module_, "ZpVersion")));
+    }
   }
-  return library.archive_;
+  return library;
+}
+
+ZpArchiveProc EngineLibrary::archive() {
+  return loaded().archive_;
+}
+
+ZpVersionProc EngineLibrary::version() {
+  return loaded().version_;
 }
 
 // Runs when zip32j.dll is unloaded; at the end of the process the system

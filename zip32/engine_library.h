@@ -14,6 +14,8 @@ class EngineLibrary {
   // The engine's entry, null while zip32.dll or its entry cannot be found.
   // Zip calls of a process run one at a time, so this needs no lock.
   static ZpArchiveProc archive();
+  // Its version record's entry, null where it has none.
+  static ZpVersionProc version();
 
   EngineLibrary(const EngineLibrary&) = delete;
   EngineLibrary& operator=(const EngineLibrary&) = delete;
@@ -21,9 +23,11 @@ class EngineLibrary {
  private:
   EngineLibrary() = default;
   ~EngineLibrary();
+  static EngineLibrary& loaded();
 
   HMODULE module_ = nullptr;
   ZpArchiveProc archive_ = nullptr;
+  ZpVersionProc version_ = nullptr;
 };
 
 }  // namespace zip32

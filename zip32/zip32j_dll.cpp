@@ -82,9 +82,32 @@ std::int32_t ZIP32_WINAPI reportProgress(void* context, const char* name, std::u
   }
 }
 
+std::int32_t encryptionOf(const zip32::Encryption& encryption) {
+  switch (encryption.method) {
+    case zip32::EncryptionMethod::Aes256:
+      return ZP_ENCRYPT_AES256;
+    case zip32::EncryptionMethod::Traditional:
+      return ZP_ENCRYPT_TRADITIONAL;
+    default:
+      return ZP_ENCRYPT_NONE;
+  }
+}
+
+// An engine before 1.1 would write the archive without the password.
+bool engineTakesPasswords() {
+  ZpVersionProc version = zip32::EngineLibrary::version();
+  if (!version) return false;
+  unsigned char record[ZP_VERSION_RECORD_SIZE] = {};
+  version(record);
+  return record[56] > 1 || (record[56] == 1 && record[57] >= 1);
+}
+
 Outcome runEngine(HWND owner, const zip32::CommandLine& line) {
   ZpArchiveProc archive = zip32::EngineLibrary::archive();
   if (!archive) return {ResultCode::EngineMissing, "zip32.dllを読み込めません。"};
+  const bool encrypted = line.encryption.method != zip32::EncryptionMethod::None;
+  if (encrypted && !engineTakesPasswords())
+    return {ResultCode::EngineMissing, "zip32.dllが古く、パスワードを扱えません。"};
   std::vector<const char*> inputs;
   std::size_t longest = line.archive.size();
   for (const std::string& input : line.inputs) {
@@ -98,7 +121,9 @@ Outcome runEngine(HWND owner, const zip32::CommandLine& line) {
                            static_cast<std::uint32_t>(inputs.size()),
                            inputs.data(),
                            nullptr,
-                           nullptr};
+                           nullptr,
+                           encryptionOf(line.encryption),
+                           encrypted ? line.encryption.password.c_str() : nullptr};
   // Room for a message that names any of the paths.
   std::vector<char> text(longest + 256);
   std::int32_t code;

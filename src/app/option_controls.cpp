@@ -1,5 +1,6 @@
 // The option handlers: they keep the menu items and the output-folder
 // controls in step with the check box and with the form's two fields.
+#include "app/password_dialog.h"
 #include "app/selvat_main.h"
 #include "archive/path_rules.h"
 
@@ -41,4 +42,13 @@ void TSelvatForm::ArcName_FileClick(TObject* Sender) {
 void TSelvatForm::NoDialogClick(TObject* Sender) {
   auto* item = static_cast<TMenuItem*>(Sender);
   item->SetChecked(!item->Checked());
+}
+
+// The item is checked while a password is set.
+void TSelvatForm::PasswordClick(TObject*) {
+  std::optional<TPasswordChoice> choice = askPassword({FPassword, FPasswordMethod});
+  if (!choice) return;
+  FPassword = choice->Password;
+  FPasswordMethod = choice->Method;
+  Password.SetChecked(!FPassword.empty());
 }

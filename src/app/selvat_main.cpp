@@ -134,6 +134,7 @@ void TSelvatForm::bindEvents() {
   for (TMenuItem* naming : {&ArcName_File, &ArcName_Period, &ArcName_UnderBar})
     naming->OnClick = handler(this, &TSelvatForm::ArcName_FileClick);
   NoDialog.OnClick = InputSubDir.OnClick = handler(this, &TSelvatForm::NoDialogClick);
+  Password.OnClick = handler(this, &TSelvatForm::PasswordClick);
   ErrorList.OnClick = handler(this, &TSelvatForm::ErrorListClick);
 }
 

@@ -45,6 +45,7 @@ class TSelvatForm : public TForm {
   void R9Click(TObject* Sender);
   void ArcName_FileClick(TObject* Sender);
   void NoDialogClick(TObject* Sender);
+  void PasswordClick(TObject* Sender);
   void ErrorListClick(TObject* Sender);
 
   // Operations the handlers share.
@@ -99,6 +100,7 @@ class TSelvatForm : public TForm {
   TMenuItem OutDir{&Option1, "出力ディレクトリを指定"};
   TMenuItem OutDirSelect{&Option1, "出力ディレクトリ選択(&D)..."};
   TMenuItem N3{&Option1, "-"};
+  TMenuItem Password{&Option1, "パスワード(&P)..."};
   TMenuItem ArcRate{&Option1, "圧縮率(&R)"};
   TMenuItem R9{&ArcRate, "9 (圧縮率最大)"};
   TMenuItem R8{&ArcRate, "8"};
@@ -129,6 +131,10 @@ class TSelvatForm : public TForm {
   int32_t FDllError = 0;
   int32_t FArcRate = 0;
   int32_t FArcName = 0;
+  // The password of the next archives (none when empty) and its method:
+  // held here only, never stored, shown or logged.
+  std::string FPassword;
+  PasswordMethod FPasswordMethod = PasswordMethod::Aes256;
   BatchRun Batch;
   InputIndex FInputIndex;  // the input list's entries, for admission in constant time
   std::vector<std::string> FErrorReasons;  // of ErrorList's lines, in step with them

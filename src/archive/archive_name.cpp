@@ -46,6 +46,7 @@ std::string MakeCommandLine(const std::string& item, const std::string& archiveP
                             const TArchiveOptions& options, const LeadByteSet& leads) {
   std::string line = "-" + std::to_string(options.ArcRate) + " ";
   if (options.NoDialog) line += "-q ";
-  line += "-j \"" + archivePath + "\" \"" + EscapeBrackets(item, leads) + "\"";
+  line += "-j " + passwordSwitches(options.Password, options.Method);
+  line += "\"" + archivePath + "\" \"" + EscapeBrackets(item, leads) + "\"";
   return line;
 }

@@ -4,6 +4,7 @@
 // library is touched.
 #include <string>
 
+#include "archive/password.h"
 #include "archive/path_rules.h"
 
 // How the archive is named from the item's file name; the values are those
@@ -25,6 +26,10 @@ struct TArchiveOptions {
   int ArcName = ArcNameFile;  // an ArcNameMode; any other value acts as Period
   int ArcRate = 6;            // the compression level
   bool NoDialog = false;      // the archiver runs quietly
+  // Not options of the settings file: the password (none when empty) lives
+  // only in the window's memory.
+  std::string Password;
+  PasswordMethod Method = PasswordMethod::Aes256;
 };
 
 // The archive path of item: in the output folder when one is set (with a
@@ -40,8 +45,9 @@ std::string EscapeBrackets(const std::string& path, const LeadByteSet& leads = s
 
 // The line handed to the archiver, shaped
 //   -6 -q -j "D:\Out\report.zip" "C:\Data\report.txt"
-// ("-q " only with NoDialog); the item's brackets are escaped, the archive
-// path is used as it stands.
+// ("-q " only with NoDialog; the password's switches after "-j " only with
+// a password); the item's brackets are escaped, the archive path is used
+// as it stands.
 std::string MakeCommandLine(const std::string& item, const std::string& archivePath,
                             const TArchiveOptions& options,
                             const LeadByteSet& leads = systemLeadBytes());

@@ -118,5 +118,7 @@ TArchiveOptions TSelvatForm::ReadArchiveOptions() {
   options.ArcName = arcNameFromMenu(ArcName_File.Checked(), ArcName_UnderBar.Checked());
   options.ArcRate = FArcRate;
   options.NoDialog = NoDialog.Checked();
+  options.Password = FPassword;
+  options.Method = FPasswordMethod;
   return options;
 }

@@ -54,6 +54,7 @@ class TWinControl : public TObject {
   virtual void CreateHandle(HWND parentWindow) = 0;
   HWND createWindow(const char* className, const char* text, DWORD style, DWORD exStyle,
                     HWND parentWindow, HMENU menu = nullptr);
+  const TDesignRect& DesignedBounds() const { return designed_; }
   virtual void HandleCreated() {}
 
   // The control's own message handling; DefaultProc gives the message to

@@ -77,6 +77,14 @@ void TLabel::HandleCreated() {
 TButton::TButton(TWinControl* parent, std::string caption)
     : TCaptionedControl(parent, "BUTTON", std::move(caption), WS_TABSTOP | BS_PUSHBUTTON) {}
 
+void TButton::CreateHandle(HWND parentWindow) {
+  // The dialog keys find the buttons by these identifiers.
+  const int id = Default ? IDOK : Cancel ? IDCANCEL : 0;
+  createWindow("BUTTON", caption().c_str(),
+               kChild | WS_TABSTOP | (Default ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON), 0, parentWindow,
+               reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)));
+}
+
 void TButton::Click() {
   if (Enabled() && OnClick) OnClick(this);
 }
@@ -110,12 +118,37 @@ bool TCheckBox::Command(WORD code) {
   return true;
 }
 
+// --- TRadioButton ---------------------------------------------------------
+
+TRadioButton::TRadioButton(TWinControl* parent, std::string caption, bool startsGroup)
+    : TCaptionedControl(parent, "BUTTON", std::move(caption),
+                        BS_AUTORADIOBUTTON | (startsGroup ? WS_GROUP | WS_TABSTOP : 0)) {}
+
+void TRadioButton::HandleCreated() {
+  SendMessageA(Handle(), BM_SETCHECK, checked_ ? BST_CHECKED : BST_UNCHECKED, 0);
+}
+
+// The system checks a button of the group when the user clicks it or
+// moves to it with the arrow keys, and clears the others.
+bool TRadioButton::Checked() {
+  if (HandleAllocated()) checked_ = SendMessageA(Handle(), BM_GETCHECK, 0, 0) == BST_CHECKED;
+  return checked_;
+}
+
+void TRadioButton::SetChecked(bool checked) {
+  checked_ = checked;
+  if (HandleAllocated())
+    SendMessageA(Handle(), BM_SETCHECK, checked ? BST_CHECKED : BST_UNCHECKED, 0);
+}
+
 // --- TEdit ----------------------------------------------------------------
 
 void TEdit::CreateHandle(HWND parentWindow) {
-  createWindow("EDIT", pendingText_.c_str(), kChild | WS_TABSTOP | ES_AUTOHSCROLL, WS_EX_CLIENTEDGE,
-               parentWindow);
+  createWindow("EDIT", pendingText_.c_str(),
+               kChild | WS_TABSTOP | ES_AUTOHSCROLL | (passwordChar_ ? ES_PASSWORD : 0),
+               WS_EX_CLIENTEDGE, parentWindow);
   SendMessageA(Handle(), EM_SETLIMITTEXT, 0, 0);  // paths of any length
+  if (passwordChar_) SendMessageA(Handle(), EM_SETPASSWORDCHAR, static_cast<BYTE>(passwordChar_), 0);
 }
 
 std::string TEdit::Text() {

@@ -56,8 +56,13 @@ class TButton : public TCaptionedControl {
   TButton(TWinControl* parent, std::string caption);
   TNotifyEvent OnClick;
   void Click();
+  // In a dialog: Enter clicks the default button, Escape the cancel button.
+  // Set before the window is made.
+  bool Default = false;
+  bool Cancel = false;
 
  protected:
+  void CreateHandle(HWND parentWindow) override;
   bool Command(WORD code) override;
 };
 
@@ -78,12 +83,30 @@ class TCheckBox : public TCaptionedControl {
   bool checked_ = false;
 };
 
+// The buttons of one group, one of them checked; the first of a group
+// starts it (and is the group's stop for Tab), the arrow keys move within.
+class TRadioButton : public TCaptionedControl {
+ public:
+  TRadioButton(TWinControl* parent, std::string caption, bool startsGroup);
+  bool Checked();
+  void SetChecked(bool checked);
+
+ protected:
+  void HandleCreated() override;
+
+ private:
+  bool checked_ = false;
+};
+
 class TEdit : public TWinControl {
  public:
   using TWinControl::TWinControl;
   std::string Text();
   void SetText(const std::string& text);
   void SetColor(TColor color);
+  // Typing shows this character in place of each one typed, and the text
+  // cannot be copied out; set before the window is made.
+  void SetPasswordChar(char shown) { passwordChar_ = shown; }
 
  protected:
   void CreateHandle(HWND parentWindow) override;
@@ -92,6 +115,7 @@ class TEdit : public TWinControl {
  private:
   std::string pendingText_;
   TColor color_ = clWindow;
+  char passwordChar_ = 0;
 };
 
 class TListBox : public TWinControl {

@@ -3,9 +3,11 @@
 #include <algorithm>
 
 #include "forms/application.h"
+#include "forms/modal.h"
 
 namespace {
 const char kFormClass[] = "TSelvatWindow";
+const char kDialogClass[] = "TSelvatDialog";
 }
 
 TForm::TForm() : TWinControl(nullptr) {}
@@ -13,11 +15,30 @@ TForm::TForm() : TWinControl(nullptr) {}
 TForm::~TForm() = default;
 
 void TForm::CreateHandle(HWND) {
+  if (borderStyle_ == TFormBorderStyle::bsDialog) {
+    createDialogWindow();
+    return;
+  }
   RegisterOwnClass(kFormClass, CS_DBLCLKS);
   HWND owner = Application->Handle();
   createWindow(kFormClass, caption_.c_str(), WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN,
                WS_EX_APPWINDOW | WS_EX_CONTROLPARENT, owner);
   if (menu_) menu_->AttachTo(TWinControl::Handle());
+}
+
+// A dialog is owned by the main form, so that it stays above it, and has
+// no button on the taskbar; its designed size is the client area's.
+void TForm::createDialogWindow() {
+  RegisterOwnClass(kDialogClass, CS_DBLCLKS);
+  TForm* main = Application->MainForm();
+  HWND owner = main && main != this ? main->Handle() : Application->Handle();
+  const DWORD style = WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_CLIPCHILDREN;
+  const DWORD exStyle = WS_EX_DLGMODALFRAME | WS_EX_CONTROLPARENT;
+  HWND window = createWindow(kDialogClass, caption_.c_str(), style, exStyle, owner);
+  RECT frame{0, 0, Scale(DesignedBounds().Width), Scale(DesignedBounds().Height)};
+  AdjustWindowRectEx(&frame, style, FALSE, exStyle);
+  SetWindowPos(window, nullptr, 0, 0, frame.right - frame.left, frame.bottom - frame.top,
+               SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 std::string TForm::Caption() const {
@@ -90,12 +111,65 @@ void TForm::centreOnScreen() {
   SetWindowPlacement(Handle(), &placement);
 }
 
+int TForm::ShowModal() {
+  Handle();
+  modalResult_ = mrNone;
+  HWND active = GetActiveWindow();
+  {
+    TaskWindowsDisabled others;  // made while this form is hidden: it stays enabled
+    centreOnOwner();
+    ShowWindow(Handle(), SW_SHOW);
+    if (activeControl_) activeControl_->SetFocus();
+    runModalLoop();
+  }
+  // The others are enabled again before this one goes, so that the system
+  // gives the activation back to one of them.
+  ShowWindow(Handle(), SW_HIDE);
+  if (active && IsWindow(active)) SetActiveWindow(active);
+  return modalResult_;
+}
+
+// Until a result is set; the dialog keys (Tab, Enter, Escape, access keys)
+// first. A WM_QUIT cancels, and is posted again for the loop outside.
+void TForm::runModalLoop() {
+  modal_ = true;
+  MSG message;
+  while (modalResult_ == mrNone) {
+    if (GetMessageA(&message, nullptr, 0, 0) <= 0) {
+      PostQuitMessage(static_cast<int>(message.wParam));
+      modalResult_ = mrCancel;
+      break;
+    }
+    if (IsDialogMessageA(Handle(), &message)) continue;
+    TranslateMessage(&message);
+    DispatchMessageA(&message);
+  }
+  modal_ = false;
+}
+
+void TForm::centreOnOwner() {
+  RECT area, own;
+  HWND owner = GetWindow(Handle(), GW_OWNER);
+  if (!owner || !IsWindowVisible(owner) || !GetWindowRect(owner, &area))
+    SystemParametersInfoA(SPI_GETWORKAREA, 0, &area, 0);
+  GetWindowRect(Handle(), &own);
+  const int width = own.right - own.left, height = own.bottom - own.top;
+  SetWindowPos(Handle(), nullptr, std::max<int>(0, (area.left + area.right - width) / 2),
+               std::max<int>(0, (area.top + area.bottom - height) / 2), 0, 0,
+               SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
 // Every way of closing comes here: the handler may keep the form open by
-// setting the action to caNone; closing the main form ends the program.
+// setting the action to caNone; closing the main form ends the program,
+// closing a modal form ends it with mrCancel.
 void TForm::Close() {
   TCloseAction action = caHide;
   if (OnClose) OnClose(this, action);
   if (action == caNone) return;
+  if (modal_) {
+    if (modalResult_ == mrNone) modalResult_ = mrCancel;
+    return;
+  }
   if (Application->MainForm() == this)
     Application->Terminate();
   else if (HandleAllocated())

@@ -15,6 +15,11 @@
 // the program when it is the main form).
 enum TCloseAction { caNone, caHide };
 enum class TWindowState { wsNormal, wsMinimized, wsMaximized };
+// A window of its own with a sizing frame, or a dialog: a fixed frame, no
+// taskbar button, owned by the main form, its designed size the client area.
+enum class TFormBorderStyle { bsSizeable, bsDialog };
+// What ended a modal form; 0 while it runs.
+enum TModalResult { mrNone = 0, mrOk = 1, mrCancel = 2 };
 
 struct TMessage {
   UINT Msg;
@@ -35,6 +40,7 @@ class TForm : public TWinControl {
   void SetMenu(TMainMenu* menu);
   void SetActiveControl(TWinControl* control) { activeControl_ = control; }
   void SetWindowState(TWindowState state) { state_ = state; }
+  void SetBorderStyle(TFormBorderStyle style) { borderStyle_ = style; }
 
   TNotifyEvent OnCreate;
   TNotifyEvent OnShow;
@@ -46,6 +52,14 @@ class TForm : public TWinControl {
   void Close();
   void Update();  // repaints the window and its children now
 
+  // Shows the form over the main form, with every other window of the
+  // program disabled, until ModalResult is set (closing it sets mrCancel);
+  // returns it. The active control has the focus first; Tab, Enter and
+  // Escape work as in a dialog.
+  int ShowModal();
+  int ModalResult() const { return modalResult_; }
+  void SetModalResult(int result) { modalResult_ = result; }
+
   virtual void Dispatch(TMessage& message);
 
  protected:
@@ -56,6 +70,9 @@ class TForm : public TWinControl {
  private:
   void runShowSequence();
   void centreOnScreen();
+  void centreOnOwner();
+  void createDialogWindow();
+  void runModalLoop();
   void showHelp(const HELPINFO& info);
 
   std::string caption_;
@@ -63,6 +80,9 @@ class TForm : public TWinControl {
   TWinControl* activeControl_ = nullptr;
   HWND savedFocus_ = nullptr;
   TWindowState state_ = TWindowState::wsNormal;
+  TFormBorderStyle borderStyle_ = TFormBorderStyle::bsSizeable;
+  int modalResult_ = mrNone;
+  bool modal_ = false;
   bool shown_ = false;
   bool showPending_ = false;
 };

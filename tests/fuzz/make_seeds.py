@@ -24,6 +24,10 @@ COMMAND_LINES = [
     '-6 "unclosed',
     '"" a',
     "-q",
+    '-6 -q -j -P"pass word" "a.zip" "b"',
+    '-6 -j -T -P"say ""hi"" 表" "a.zip" "b"',
+    '-qjP' + '"' * 4 + 'x a.zip b',
+    "-T a.zip b",
 ]
 
 PATTERNS = [

@@ -49,6 +49,9 @@ typedef void(ZIP32_WINAPI* ZpVersionProc)(void* record);
 typedef int32_t(ZIP32_WINAPI* ZpProgressProc)(void* context, const char* name, uint64_t done,
                                               uint64_t total);
 
+/* How the new entries are encrypted (engine 1.1 on). */
+enum { ZP_ENCRYPT_NONE = 0, ZP_ENCRYPT_AES256 = 1, ZP_ENCRYPT_TRADITIONAL = 2 };
+
 typedef struct ZpArchiveRequest {
   uint32_t structSize; /* sizeof(ZpArchiveRequest) */
   int32_t level;
@@ -58,6 +61,11 @@ typedef struct ZpArchiveRequest {
   const char* const* inputs;
   ZpProgressProc progress; /* may be null */
   void* context;
+  /* Engine 1.1 on, where structSize covers them: a ZP_ENCRYPT_ method and
+     the password in the system code page (null with ZP_ENCRYPT_NONE). An
+     older engine ignores them: a caller asks ZpVersion first. */
+  int32_t encryption;
+  const char* password;
 } ZpArchiveRequest;
 
 /* Makes the archive a request names: zip32j.dll's Zip after it parsed the

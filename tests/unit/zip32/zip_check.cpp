@@ -23,11 +23,8 @@ std::string shellQuote(const std::string& text) {
   return quoted + "'";
 }
 
-}  // namespace
-
-std::string checkArchive(const std::string& archive, const std::vector<std::string>& names) {
-  std::string command = std::string("python3 ") + ZIP32_CHECKER + " " + shellQuote(archive);
-  for (const std::string& name : names) command += " " + shellQuote(name);
+// Runs a checker script; empty when it said "ok", else what it said.
+std::string runChecker(const std::string& command) {
   std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen((command + " 2>&1").c_str(), "r"), pclose);
   if (!pipe) return "cannot run the checker";
   std::string output;
@@ -35,6 +32,34 @@ std::string checkArchive(const std::string& archive, const std::vector<std::stri
   while (std::size_t got = std::fread(buffer.data(), 1, buffer.size(), pipe.get()))
     output.append(buffer.data(), got);
   return output == "ok\n" ? "" : output;
+}
+
+}  // namespace
+
+std::string checkArchive(const std::string& archive, const std::vector<std::string>& names) {
+  std::string command = std::string("python3 ") + ZIP32_CHECKER + " " + shellQuote(archive);
+  for (const std::string& name : names) command += " " + shellQuote(name);
+  return runChecker(command);
+}
+
+std::string checkEncryptedArchive(const std::string& archive, const std::string& password,
+                                  const std::string& wrongPassword,
+                                  const std::vector<ExpectedEntry>& entries) {
+  std::string command = std::string("python3 ") + ZIP32_ENCRYPTED_CHECKER + " " +
+                        shellQuote(archive) + " " + hex(password) + " " + hex(wrongPassword);
+  for (const ExpectedEntry& entry : entries)
+    command += " " + shellQuote(hex(entry.name) + "=" + entry.contentPath);
+  return runChecker(command);
+}
+
+std::string hex(const std::string& bytes) {
+  static const char digits[] = "0123456789abcdef";
+  std::string text;
+  for (unsigned char c : bytes) {
+    text += digits[c >> 4];
+    text += digits[c & 15];
+  }
+  return text;
 }
 
 std::string textLike(std::size_t size, unsigned seed) {

@@ -9,6 +9,22 @@ namespace zip32::test {
 // check_zip.py); empty when all is well, else what they said.
 std::string checkArchive(const std::string& archive, const std::vector<std::string>& names = {});
 
+// An entry of an encrypted archive and the file its contents must equal.
+struct ExpectedEntry {
+  std::string name;  // the name field, bytes of the code page
+  std::string contentPath;
+};
+
+// Has 7-Zip, libarchive and (for the traditional kind) Python's zipfile
+// extract every entry with the password and refuse the wrong one (see
+// check_encrypted.py); empty when all is well, else what they said.
+std::string checkEncryptedArchive(const std::string& archive, const std::string& password,
+                                  const std::string& wrongPassword,
+                                  const std::vector<ExpectedEntry>& entries);
+
+// Bytes in lower-case hexadecimal.
+std::string hex(const std::string& bytes);
+
 std::string readFile(const std::string& path);
 // Test data: words of English and Japanese (Shift-JIS) that deflate well, or noise that does not.
 std::string textLike(std::size_t size, unsigned seed = 7);

@@ -3,6 +3,7 @@
 // what they show.
 #include <algorithm>
 
+#include "app/password_dialog.h"
 #include "tests/win/form/bound_form.h"
 
 namespace {
@@ -245,3 +246,42 @@ TEST_F(OptionControlsTest, QuietModeAndSubFoldersToggle) {
   expectInvariants();
 }
 }  // namespace
+
+// The password item opens the dialog with what is set; while a password is
+// set the item is checked and the command lines carry it; cancelled, the
+// dialog leaves everything as it was.
+TEST_F(OptionControlsTest, PasswordItemSetsTheCommandLinesPasswordUntilDropped) {
+  std::vector<TPasswordChoice> shown;
+  std::optional<TPasswordChoice> answer;
+  setPasswordDialogStandIn([&](const TPasswordChoice& current) {
+    shown.push_back(current);
+    return answer;
+  });
+  const std::string plain = "-6 -j \"" + scratch + "a.zip\" \"" + scratch + "a.txt\"";
+
+  choose(form->Password);  // cancelled
+  EXPECT_FALSE(shownChecked(form->Password));
+  EXPECT_EQ(nextCommandLine("a.txt"), plain);
+
+  answer = TPasswordChoice{"pass \"word\"", PasswordMethod::Traditional};
+  choose(form->Password);
+  EXPECT_TRUE(shownChecked(form->Password));
+  EXPECT_EQ(nextCommandLine("a.txt"),
+            "-6 -j -T -P\"pass \"\"word\"\"\" \"" + scratch + "a.zip\" \"" + scratch + "a.txt\"");
+
+  answer.reset();
+  choose(form->Password);  // cancelled: still set
+  EXPECT_TRUE(shownChecked(form->Password));
+  answer = TPasswordChoice{"", PasswordMethod::Traditional};
+  choose(form->Password);  // パスワードを使わない
+  EXPECT_FALSE(shownChecked(form->Password));
+  EXPECT_EQ(nextCommandLine("a.txt"), plain);
+  setPasswordDialogStandIn(nullptr);
+
+  ASSERT_EQ(shown.size(), 4u);
+  EXPECT_EQ(shown[0].Password, "");
+  EXPECT_EQ(shown[0].Method, PasswordMethod::Aes256);
+  EXPECT_EQ(shown[2].Password, "pass \"word\"");
+  EXPECT_EQ(shown[2].Method, PasswordMethod::Traditional);
+  EXPECT_TRUE(boxes.empty());
+}

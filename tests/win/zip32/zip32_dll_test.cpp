@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstddef>
+#include <cstdint>
 #include <cstdio>
 #include <sstream>
 #include <string>
@@ -291,7 +293,7 @@ TEST(Zip32Exports, VersionsAndEntryPointsByName) {
   unsigned char record[64];
   std::fill(std::begin(record), std::end(record), 0xAB);
   zpVersion(record);
-  EXPECT_EQ(record[56] * 100 + record[57] * 10 + record[58], 100);
+  EXPECT_EQ(record[56] * 100 + record[57] * 10 + record[58], 110);
   EXPECT_EQ(record[60], 0xAB) << "60 bytes, no more";
 }
 
@@ -494,6 +496,48 @@ TEST_F(Zip32DllTest, ErrorsGiveTheirCodesAndWriteNothing) {
   }
 }
 
+// A caller built before the password came passes the shorter request; a
+// bad method, a missing or too long password is a bad call, and no message
+// names the password.
+TEST_F(Zip32DllTest, PasswordRequestsAreCheckedAndNeverEchoed) {
+  Module engine("zip32.dll");
+  auto archive = engine.get<ZpArchiveProc>("ZpArchive");
+  ASSERT_NE(archive, nullptr);
+  writeFile(at("a.txt"), textLike(500));
+  const std::string target = at("a.zip"), input = at("a.txt");
+  const char* inputs[] = {input.c_str()};
+  const std::string tooLong(100, 's');
+  struct Case {
+    std::uint32_t size;
+    std::int32_t method;
+    const char* password;
+    int code;
+  } cases[] = {
+      {offsetof(ZpArchiveRequest, encryption), 77, "secret", Ok},
+      {sizeof(ZpArchiveRequest), ZP_ENCRYPT_NONE, nullptr, Ok},
+      {sizeof(ZpArchiveRequest), 77, "secret", BadCommandLine},
+      {sizeof(ZpArchiveRequest), ZP_ENCRYPT_AES256, nullptr, BadCommandLine},
+      {sizeof(ZpArchiveRequest), ZP_ENCRYPT_TRADITIONAL, "", BadCommandLine},
+      {sizeof(ZpArchiveRequest), ZP_ENCRYPT_AES256, tooLong.c_str(), BadCommandLine},
+  };
+  for (const Case& c : cases) {
+    DeleteFileA(target.c_str());
+    const ZpArchiveRequest request{c.size,   6,       1,        target.c_str(), 1,
+                                   inputs,   nullptr, nullptr, c.method,       c.password};
+    char message[256];
+    EXPECT_EQ(archive(&request, message, sizeof message), c.code) << c.method;
+    EXPECT_EQ(std::string(message).find("sss"), std::string::npos) << message;
+    EXPECT_EQ(namesIn(folder_).size(), c.code == Ok ? 2u : 1u) << c.method;
+  }
+  for (const std::string& line : {"-6 -q -xP\"secret\" \"" + target + "\" \"" + input + "\"",
+                                  std::string("-6 -q -P\"secret a.zip a.txt"),
+                                  "-6 -q -T \"" + target + "\" \"" + input + "\""}) {
+    char output[256];
+    EXPECT_EQ(zip_(nullptr, line.c_str(), output, sizeof output), BadCommandLine) << line;
+    EXPECT_EQ(std::string(output).find("secret"), std::string::npos) << output;
+  }
+}
+
 TEST_F(Zip32DllTest, ExistingArchivesThatCannotBeUpdatedStayAsTheyWere) {
   writeFile(at("a.txt"), textLike(5000));
   writeFile(at("damaged.zip"), "PK\x05\x06 not really");
@@ -675,8 +719,8 @@ TEST_F(Zip32DllTest, MemoryRunningOutGivesItsResultCode) {
   const std::string longTarget = at(std::string(MemoryExhausted::kSpared * 4, 'x'));
   const std::string target = at("a.zip"), input = at("a.txt");
   const char* inputs[] = {input.c_str()};
-  const ZpArchiveRequest request{sizeof request, 6,       1,      longTarget.c_str(), 1,
-                                 inputs,         nullptr, nullptr};
+  const ZpArchiveRequest request{sizeof request, 6,       1,       longTarget.c_str(), 1,
+                                 inputs,         nullptr, nullptr, ZP_ENCRYPT_NONE,    nullptr};
   const std::string longLine = "-6 -q -j \"" + longTarget + "\" \"" + input + "\"";
   char zipOutput[256], engineOutput[256];
   int32_t zipCode, engineCode;
