@@ -20,5 +20,12 @@ add_library(libdeflate STATIC
   ${libdeflate_dir}/lib/arm/cpu_features.c ${libdeflate_dir}/lib/deflate_compress.c
   ${libdeflate_dir}/lib/deflate_decompress.c ${libdeflate_dir}/lib/crc32.c)
 target_include_directories(libdeflate SYSTEM PUBLIC ${libdeflate_dir})
+# Its own release flags: -O3 makes it slower.
+target_compile_options(libdeflate PRIVATE -O2)
 set_target_properties(libdeflate PROPERTIES OUTPUT_NAME deflate C_STANDARD 99
                                             POSITION_INDEPENDENT_CODE ON)
+# Windows 10 and 11 run only on processors with SSE2, which libdeflate's
+# match finder uses where the compiler may.
+if(CMAKE_SYSTEM_PROCESSOR STREQUAL "i686")
+  target_compile_options(libdeflate PRIVATE -msse2)
+endif()
