@@ -182,7 +182,9 @@ void EntryWriter::deflateData(Entry& entry, FileReader& file, const Source& sour
   };
   try {
     const std::uint64_t size = source.info.size;
-    ParallelDeflate(fileSystem_, request_.level).run(size, ParallelDeflate::pieceSize(size), read, write);
+    auto waiting = [&] { advance(source.name, 0); };  // the work goes on: the window shows it
+    ParallelDeflate(fileSystem_, request_.level)
+        .run(size, ParallelDeflate::pieceSize(size), read, write, waiting);
   } catch (const CorruptPiece&) {
     fail(ResultCode::ArchiveNotWritable,
          "圧縮したデータが元のデータと一致しません: " + source.path);

@@ -1,8 +1,10 @@
 #include "parallel_deflate.h"
 
 #include <algorithm>
+#include <condition_variable>
 #include <deque>
 #include <memory>
+#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -24,7 +26,77 @@ struct Slot {
   std::size_t size = 0;
   bool last = false;
   DeflatedPiece result;
+  bool done = false;  // under the Work's mutex
   std::unique_ptr<Job> job;
+};
+
+// The pieces at work on the pool, and what tells the calling thread that
+// one is done.
+class Work {
+ public:
+  Work(WorkPool& pool, int level) : pool_(pool), level_(level) {}
+
+  void start(Slot& slot) {
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      ++running_;
+    }
+    slot.job = pool_.start([this, &slot] {
+      Finished finished(*this, slot);
+      DeflaterLease deflater(level_);
+      slot.result = deflater->deflate(slot.input.get(), slot.size, slot.last, true, slot.output.get());
+    });
+  }
+
+  // Waits until slot is done; meanwhile starts what next gives while fewer
+  // than threads are at work, and calls waiting every tick.
+  template <typename Next>
+  void await(Slot& slot, unsigned threads, Next&& next, const ParallelDeflate::Waiting& waiting) {
+    using Clock = std::chrono::steady_clock;
+    Clock::time_point tick = Clock::now() + ParallelDeflate::kWaitingTick;
+    std::unique_lock<std::mutex> lock(mutex_);
+    while (!slot.done) {
+      Slot* ready = running_ < threads ? next() : nullptr;
+      if (ready) {
+        lock.unlock();
+        start(*ready);
+        lock.lock();
+      } else if (finished_.wait_until(lock, tick) == std::cv_status::timeout) {
+        lock.unlock();
+        waiting();
+        lock.lock();
+        tick = Clock::now() + ParallelDeflate::kWaitingTick;
+      }
+    }
+    lock.unlock();
+    slot.job->wait();  // done: what the work threw, if anything, comes from here
+    slot.job.reset();
+  }
+
+ private:
+  // Marks the slot done however its work ends.
+  class Finished {
+   public:
+    Finished(Work& work, Slot& slot) : work_(work), slot_(slot) {}
+    ~Finished() {
+      std::lock_guard<std::mutex> lock(work_.mutex_);
+      slot_.done = true;
+      --work_.running_;
+      work_.finished_.notify_all();
+    }
+    Finished(const Finished&) = delete;
+    Finished& operator=(const Finished&) = delete;
+
+   private:
+    Work& work_;
+    Slot& slot_;
+  };
+
+  WorkPool& pool_;
+  const int level_;
+  std::mutex mutex_;
+  std::condition_variable finished_;
+  unsigned running_ = 0;
 };
 
 }  // namespace
@@ -44,38 +116,34 @@ unsigned ParallelDeflate::machineThreads() {
 }
 
 void ParallelDeflate::run(std::uint64_t size, std::size_t pieceBytes, const Reader& read,
-                          const Writer& write) {
+                          const Writer& write, const Waiting& waiting) {
   if (pieceBytes >= size) return runOne(static_cast<std::size_t>(size), read, write);
-  // One piece more than threads: a thread that is done finds the next one read.
-  const std::size_t inFlight = threads_ + 1;
+  Work work(pool_, level_);  // outlives the slots, whose work it hears from
   std::deque<std::unique_ptr<Slot>> slots;
   std::vector<std::unique_ptr<Slot>> spare;
-  const int level = level_;
+  std::size_t started = 0;  // of the slots, from the front
+  auto next = [&]() -> Slot* { return started < slots.size() ? slots[started++].get() : nullptr; };
   for (std::uint64_t left = size; left > 0 || !slots.empty();) {
-    while (left > 0 && slots.size() < inFlight) {
+    // A piece for every thread and one more, read while the others are deflated.
+    while (left > 0 && slots.size() < threads_ + 1) {
       std::unique_ptr<Slot> slot;
       if (spare.empty()) {
         slot = std::make_unique<Slot>(pieceBytes);
       } else {
         slot = std::move(spare.back());
         spare.pop_back();
+        slot->done = false;
       }
       slot->size = static_cast<std::size_t>(std::min<std::uint64_t>(pieceBytes, left));
       left -= slot->size;
       slot->last = left == 0;
       read(slot->input.get(), slot->size);
-      Slot* work = slot.get();
       slots.push_back(std::move(slot));
-      work->job = pool_.start([work, level] {
-        DeflaterLease deflater(level);
-        work->result =
-            deflater->deflate(work->input.get(), work->size, work->last, true, work->output.get());
-      });
     }
+    work.await(*slots.front(), threads_, next, waiting);
     std::unique_ptr<Slot> slot = std::move(slots.front());
     slots.pop_front();
-    slot->job->wait();
-    slot->job.reset();
+    --started;
     write(slot->piece());
     spare.push_back(std::move(slot));
   }

@@ -4,6 +4,7 @@
 // the level and the size, never on the number of threads or their timing.
 // A few pieces per thread are in memory at a time, whatever the size.
 #pragma once
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -32,14 +33,21 @@ class ParallelDeflate {
   using Reader = std::function<void(unsigned char* buffer, std::size_t size)>;
   // Takes the next piece, in the data's order.
   using Writer = std::function<void(const Piece& piece)>;
+  // Called every kWaitingTick while the calling thread waits for a piece
+  // (to show that the work goes on, and to hear of a cancel: it may throw).
+  using Waiting = std::function<void()>;
+  static constexpr std::chrono::milliseconds kWaitingTick{50};
 
+  // threads: pieces deflated at once.
   ParallelDeflate(WorkPool& pool, int level, unsigned threads = machineThreads());
 
   // Deflates size bytes in pieces of pieceBytes (the last one may be
-  // smaller). Data of one piece is deflated on the calling thread. An
-  // exception from the reader, the writer or a piece's work ends the run
-  // once the work started for the pieces in flight is done.
-  void run(std::uint64_t size, std::size_t pieceBytes, const Reader& read, const Writer& write);
+  // smaller); one piece more than threads is read ahead. Data of one piece
+  // is deflated on the calling thread. An exception from the reader, the
+  // writer, waiting or a piece's work ends the run once the work started
+  // for the pieces in flight is done.
+  void run(std::uint64_t size, std::size_t pieceBytes, const Reader& read, const Writer& write,
+           const Waiting& waiting = [] {});
 
   // The size of the pieces that data of that size is cut into: equal
   // pieces of at most kLargestPiece, at least two from twice

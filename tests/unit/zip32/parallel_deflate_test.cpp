@@ -9,9 +9,11 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cstring>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "zip_check.h"
@@ -188,7 +190,8 @@ TEST(ParallelDeflateTest, SameBytesWhateverTheThreads) {
   }
 }
 
-// Work started on the real pool, counted while it runs.
+// Work started on the real pool, counted while it runs, and started late
+// where a test wants it slow.
 class CountingPool : public WorkPool {
  public:
   std::unique_ptr<Job> start(std::function<void()> work) override {
@@ -198,29 +201,35 @@ class CountingPool : public WorkPool {
         ~Running() { --count_; }
         std::atomic<int>& count_;
       } running(this->running);
+      std::this_thread::sleep_for(delay);
       work();
     });
   }
   std::atomic<int> running{0};
+  std::chrono::milliseconds delay{0};
 };
 
-// Whatever fails (the reader, the writer, a piece's check), the run ends
-// with it, and no work of it runs on afterwards.
+// Whatever fails (the reader, the writer, a piece's check, a cancel heard
+// while the pieces are deflated), the run ends with it, and no work of it
+// runs on afterwards.
 TEST(ParallelDeflateTest, AFailureEndsTheRunAndItsWork) {
   const std::string input = textLike(12 * kSmallest);
   auto corrupt = [](unsigned char* data, std::size_t size) { data[size / 2] ^= 0x10; };
   struct Case {
     const char* what;
-    std::size_t failingRead, failingWrite;
+    std::size_t failingRead, failingWrite, failingWait;
     PieceFault fault;
+    std::chrono::milliseconds delay;
   } cases[] = {
-      {"a read fails", 5, 0, nullptr},
-      {"a write fails", 0, 3, nullptr},
-      {"a piece does not decode", 0, 0, corrupt},
+      {"a read fails", 5, 0, 0, nullptr, {}},
+      {"a write fails", 0, 3, 0, nullptr, {}},
+      {"a piece does not decode", 0, 0, 0, corrupt, {}},
+      {"cancelled while slow pieces are deflated", 0, 0, 3, nullptr, std::chrono::milliseconds(400)},
   };
   for (const Case& c : cases) {
     CountingPool counting;
-    std::size_t reads = 0, writes = 0, at = 0;
+    counting.delay = c.delay;
+    std::size_t reads = 0, writes = 0, waits = 0, at = 0;
     auto read = [&](unsigned char* buffer, std::size_t size) {
       if (++reads == c.failingRead) throw std::runtime_error("read");
       std::memcpy(buffer, input.data() + at, size);
@@ -229,8 +238,13 @@ TEST(ParallelDeflateTest, AFailureEndsTheRunAndItsWork) {
     auto write = [&](const Piece&) {
       if (++writes == c.failingWrite) throw std::runtime_error("write");
     };
+    auto waiting = [&] {
+      if (++waits == c.failingWait) throw std::runtime_error("cancelled");
+    };
     injectPieceFault(c.fault);
-    auto run = [&] { ParallelDeflate(counting, 6, 4).run(input.size(), kSmallest, read, write); };
+    auto run = [&] {
+      ParallelDeflate(counting, 6, 4).run(input.size(), kSmallest, read, write, waiting);
+    };
     if (c.fault) {
       EXPECT_THROW(run(), CorruptPiece) << c.what;
     } else {
