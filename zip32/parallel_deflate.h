@@ -26,7 +26,7 @@ struct Piece {
 
 class ParallelDeflate {
  public:
-  static constexpr std::size_t kLargestPiece = 4 * 1024 * 1024;
+  static constexpr std::size_t kLargestPiece = 2 * 1024 * 1024;
   static constexpr std::size_t kSmallestPiece = 256 * 1024;
 
   // Fills the buffer with exactly size bytes of the data; throws where it cannot.
