@@ -23,7 +23,9 @@
 namespace zip32 {
 namespace {
 
+using test::inflateBoth;
 using test::randomBytes;
+using test::textAndNoise;
 using test::textLike;
 
 using test::checkArchive;
@@ -69,31 +71,6 @@ std::string storedData(const std::string& archive) {
   std::unique_ptr<FileReader> file = systemFileSystem().openRead(archive);
   std::uint64_t start = readLocalHeader(*file, 0, archive).length;
   return readFile(archive).substr(start, entry.compressedSize);
-}
-
-// A raw deflate stream decoded by zlib and by libdeflate, which must agree
-// and use all of it; "<zlib fails>" or "<libdeflate fails>" otherwise.
-std::string inflateBoth(const std::string& stream, std::size_t size) {
-  std::string byZlib(size, '\0');
-  z_stream inflater{};
-  inflateInit2(&inflater, -MAX_WBITS);
-  inflater.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(stream.data()));
-  inflater.avail_in = static_cast<uInt>(stream.size());
-  inflater.next_out = reinterpret_cast<Bytef*>(byZlib.data());
-  inflater.avail_out = static_cast<uInt>(size);
-  bool zlibDone = inflate(&inflater, Z_FINISH) == Z_STREAM_END && inflater.avail_in == 0 &&
-                  inflater.total_out == size;
-  inflateEnd(&inflater);
-  if (!zlibDone) return "<zlib fails>";
-  std::string byLibdeflate(size, '\0');
-  libdeflate_decompressor* decompressor = libdeflate_alloc_decompressor();
-  std::size_t used = 0;
-  libdeflate_result result = libdeflate_deflate_decompress_ex(
-      decompressor, stream.data(), stream.size(), byLibdeflate.data(), size, &used, nullptr);
-  libdeflate_free_decompressor(decompressor);
-  if (result != LIBDEFLATE_SUCCESS || used != stream.size() || byLibdeflate != byZlib)
-    return "<libdeflate fails>";
-  return byZlib;
 }
 
 class EngineTest : public ::testing::Test {
@@ -142,17 +119,6 @@ TEST_F(EngineTest, WritesEntriesEveryReaderAccepts) {
     EXPECT_EQ(text.centralExtra.find("\x75\x70", 0, 2), std::string::npos);
   }
   EXPECT_EQ(folder_.names().size(), 9u) << "no temporary file left";
-}
-
-// Text and noise in turns of the given lengths.
-std::string textAndNoise(std::initializer_list<std::size_t> lengths) {
-  std::string data;
-  bool text = true;
-  for (std::size_t length : lengths) {
-    data += text ? textLike(length, static_cast<unsigned>(data.size())) : randomBytes(length);
-    text = !text;
-  }
-  return data;
 }
 
 // Every way an entry's data is written: stored, deflated whole, in pieces

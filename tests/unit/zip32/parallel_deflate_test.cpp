@@ -4,7 +4,6 @@
 #include "parallel_deflate.h"
 
 #include <gtest/gtest.h>
-#include <libdeflate.h>
 #include <zlib.h>
 
 #include <algorithm>
@@ -21,40 +20,12 @@
 namespace zip32 {
 namespace {
 
-using test::randomBytes;
+using test::inflateBoth;
+using test::textAndNoise;
 using test::textLike;
 
 constexpr std::size_t kSmallest = ParallelDeflate::kSmallestPiece;
 constexpr std::size_t kLargest = ParallelDeflate::kLargestPiece;
-
-// Decodes a raw deflate stream with zlib, which must end exactly at its end.
-std::string zlibInflate(const std::string& stream, std::size_t expected) {
-  z_stream inflater{};
-  inflateInit2(&inflater, -MAX_WBITS);
-  std::string output(expected + 1, '\0');
-  inflater.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(stream.data()));
-  inflater.avail_in = static_cast<uInt>(stream.size());
-  inflater.next_out = reinterpret_cast<Bytef*>(output.data());
-  inflater.avail_out = static_cast<uInt>(output.size());
-  int result = inflate(&inflater, Z_FINISH);
-  output.resize(inflater.total_out);
-  bool consumedAll = inflater.avail_in == 0;
-  inflateEnd(&inflater);
-  if (result != Z_STREAM_END || !consumedAll) throw std::runtime_error("zlib: not one stream");
-  return output;
-}
-
-std::string libdeflateInflate(const std::string& stream, std::size_t expected) {
-  libdeflate_decompressor* decompressor = libdeflate_alloc_decompressor();
-  std::string output(expected, '\0');
-  std::size_t used = 0, made = 0;
-  libdeflate_result result = libdeflate_deflate_decompress_ex(
-      decompressor, stream.data(), stream.size(), output.data(), output.size(), &used, &made);
-  libdeflate_free_decompressor(decompressor);
-  if (result != LIBDEFLATE_SUCCESS || used != stream.size() || made != expected)
-    throw std::runtime_error("libdeflate: not one stream");
-  return output;
-}
 
 std::string bytesOf(const unsigned char* data, std::size_t size) {
   return std::string(reinterpret_cast<const char*>(data), size);
@@ -101,17 +72,6 @@ Joined deflateAll(const std::string& input, int level, std::size_t pieceBytes, W
 
 WorkPool& pool() { return systemFileSystem(); }
 
-// Text and noise in turns of the given lengths.
-std::string mixed(std::initializer_list<std::size_t> lengths) {
-  std::string data;
-  bool text = true;
-  for (std::size_t length : lengths) {
-    data += text ? textLike(length, static_cast<unsigned>(data.size())) : randomBytes(length);
-    text = !text;
-  }
-  return data;
-}
-
 TEST(PieceDeflaterTest, EveryPieceEndsSoThatTheNextFollows) {
   // Deflated as a piece that is not the last, then a final empty block: the
   // padding of the piece's last byte takes every width over these inputs.
@@ -123,8 +83,7 @@ TEST(PieceDeflaterTest, EveryPieceEndsSoThatTheNextFollows) {
                                            size, false, false, output.data());
     if (piece.size == 0) continue;  // stored: nothing to join
     std::string stream = bytesOf(output.data(), piece.size) + std::string("\x03\x00", 2);
-    EXPECT_EQ(zlibInflate(stream, size), input) << size;
-    EXPECT_EQ(libdeflateInflate(stream, size), input) << size;
+    EXPECT_EQ(inflateBoth(stream, size), input) << size;
   }
 }
 
@@ -154,21 +113,20 @@ TEST(ParallelDeflateTest, JoinedStreamsDecodeToTheInput) {
       {"one piece", textLike(kPiece), kPiece, {false}},
       {"a multiple of the piece size", textLike(3 * kPiece), kPiece, {false, false, false}},
       {"one byte more, stored", textLike(2 * kPiece + 1), kPiece, {false, false, true}},
-      {"a stored piece between deflated ones", mixed({kPiece, kPiece, kPiece}), kPiece,
+      {"a stored piece between deflated ones", textAndNoise({kPiece, kPiece, kPiece}), kPiece,
        {false, true, false}},
-      {"a stored piece last", mixed({kPiece, kPiece - 5}), kPiece, {false, true}},
-      {"a piece of noise whose sample tells", mixed({kSmallest, kSmallest}), kSmallest,
+      {"a stored piece last", textAndNoise({kPiece, kPiece - 5}), kPiece, {false, true}},
+      {"a piece of noise whose sample tells", textAndNoise({kSmallest, kSmallest}), kSmallest,
        {false, true}},
       {"a piece of noise and text whose sample finds the text",
-       mixed({kSmallest / 2, kSmallest, kSmallest / 2}), kSmallest, {false, false}},
+       textAndNoise({kSmallest / 2, kSmallest, kSmallest / 2}), kSmallest, {false, false}},
   };
   for (const Case& c : cases) {
     for (int level : {1, 6, 9}) {
       Joined joined = deflateAll(c.data, level, c.piece, pool());
       std::string where = std::string(c.what) + ", level " + std::to_string(level);
       EXPECT_EQ(joined.stored, c.stored) << where;
-      EXPECT_EQ(zlibInflate(joined.stream, c.data.size()), c.data) << where;
-      EXPECT_EQ(libdeflateInflate(joined.stream, c.data.size()), c.data) << where;
+      EXPECT_EQ(inflateBoth(joined.stream, c.data.size()), c.data) << where;
       EXPECT_EQ(joined.crc, crc32(0, reinterpret_cast<const Bytef*>(c.data.data()),
                                   static_cast<uInt>(c.data.size())))
           << where;
@@ -177,7 +135,7 @@ TEST(ParallelDeflateTest, JoinedStreamsDecodeToTheInput) {
 }
 
 TEST(ParallelDeflateTest, SameBytesWhateverTheThreads) {
-  std::string input = mixed({3 * kSmallest, kSmallest, 5 * kSmallest + 99});
+  std::string input = textAndNoise({3 * kSmallest, kSmallest, 5 * kSmallest + 99});
   WorkPool atOnce;
   for (int level : {1, 6, 9}) {
     std::string one = deflateAll(input, level, kSmallest, atOnce, 1).stream;
