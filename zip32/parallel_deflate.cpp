@@ -55,12 +55,14 @@ class Work {
     using Clock = std::chrono::steady_clock;
     Clock::time_point tick = Clock::now() + ParallelDeflate::kWaitingTick;
     std::unique_lock<std::mutex> lock(mutex_);
-    while (!slot.done) {
-      Slot* ready = running_ < threads ? next() : nullptr;
-      if (ready) {
+    for (;;) {
+      // A thread that is free takes the next piece at once, before the done one is written.
+      if (Slot* ready = running_ < threads ? next() : nullptr) {
         lock.unlock();
         start(*ready);
         lock.lock();
+      } else if (slot.done) {
+        break;
       } else if (finished_.wait_until(lock, tick) == std::cv_status::timeout) {
         lock.unlock();
         waiting();
@@ -106,8 +108,9 @@ ParallelDeflate::ParallelDeflate(WorkPool& pool, int level, unsigned threads)
 
 std::size_t ParallelDeflate::pieceSize(std::uint64_t size) {
   if (size < 2 * kSmallestPiece) return static_cast<std::size_t>(size);
-  std::uint64_t pieces = std::max<std::uint64_t>(2, (size + kLargestPiece - 1) / kLargestPiece);
-  return static_cast<std::size_t>((size + pieces - 1) / pieces);
+  // An even number, so that two threads end together.
+  std::uint64_t pairs = (size + 2 * kLargestPiece - 1) / (2 * kLargestPiece);
+  return static_cast<std::size_t>((size + 2 * pairs - 1) / (2 * pairs));
 }
 
 unsigned ParallelDeflate::machineThreads() {

@@ -49,8 +49,8 @@ class ParallelDeflate {
   void run(std::uint64_t size, std::size_t pieceBytes, const Reader& read, const Writer& write,
            const Waiting& waiting = [] {});
 
-  // The size of the pieces that data of that size is cut into: equal
-  // pieces of at most kLargestPiece, at least two from twice
+  // The size of the pieces that data of that size is cut into: an even
+  // number of equal pieces of at most kLargestPiece, from twice
   // kSmallestPiece on.
   static std::size_t pieceSize(std::uint64_t size);
   // Threads worth using on this machine.

@@ -96,7 +96,8 @@ TEST(ParallelDeflateTest, PiecesAreEqualAndAtMostTheLargest) {
       {2 * kSmallest - 1, 2 * kSmallest - 1},  // one piece
       {2 * kSmallest, kSmallest},
       {2 * kLargest, kLargest},
-      {2 * kLargest + 1, (2 * kLargest + 3) / 3},
+      {2 * kLargest + 1, (2 * kLargest + 4) / 4},
+      {5 * kLargest, (5 * kLargest + 5) / 6},
       {std::uint64_t{5} << 32, kLargest},
   };
   for (const Case& c : cases) EXPECT_EQ(ParallelDeflate::pieceSize(c.size), c.piece) << c.size;
