@@ -74,16 +74,20 @@ WorkPool& pool() { return systemFileSystem(); }
 
 TEST(PieceDeflaterTest, EveryPieceEndsSoThatTheNextFollows) {
   // Deflated as a piece that is not the last, then a final empty block: the
-  // padding of the piece's last byte takes every width over these inputs.
+  // padding of the piece's last byte takes every width over these inputs,
+  // and their last blocks are of every kind (text ends in a dynamic block,
+  // a few bytes in a fixed one, noise after text in a stored one).
   PieceDeflater deflater(6);
   for (std::size_t size = 1; size < 3000; size += 7) {
-    std::string input = textLike(size, static_cast<unsigned>(size));
-    std::vector<unsigned char> output(PieceDeflater::outputRoom(size));
-    DeflatedPiece piece = deflater.deflate(reinterpret_cast<const unsigned char*>(input.data()),
-                                           size, false, false, output.data());
-    if (piece.size == 0) continue;  // stored: nothing to join
-    std::string stream = bytesOf(output.data(), piece.size) + std::string("\x03\x00", 2);
-    EXPECT_EQ(inflateBoth(stream, size), input) << size;
+    for (const std::string& input :
+         {textLike(size, static_cast<unsigned>(size)), textAndNoise({10 * size, 20000 + size})}) {
+      std::vector<unsigned char> output(PieceDeflater::outputRoom(input.size()));
+      DeflatedPiece piece = deflater.deflate(reinterpret_cast<const unsigned char*>(input.data()),
+                                             input.size(), false, false, output.data());
+      if (piece.size == 0) continue;  // stored: nothing to join
+      std::string stream = bytesOf(output.data(), piece.size) + std::string("\x03\x00", 2);
+      EXPECT_EQ(inflateBoth(stream, input.size()), input) << input.size();
+    }
   }
 }
 
