@@ -88,8 +88,7 @@ bool PieceDeflater::sampleDeflates(const unsigned char* input, std::size_t size)
     std::memcpy(tools.sample.data() + i * kSlice, input + at, kSlice);
   }
   return libdeflate_deflate_compress(tools.sampler, tools.sample.data(), kSample,
-                                     tools.sample.data() + kSample,
-                                     kSample - kSampleSaving) != 0;
+                                     tools.sample.data() + kSample, kSample - kSampleSaving) != 0;
 }
 
 // Decodes the output block by block, comparing what comes out with the
@@ -151,7 +150,9 @@ void storedBlockHeader(std::size_t length, bool final, unsigned char header[kSto
   header[4] = static_cast<unsigned char>(~header[2]);
 }
 
-void injectPieceFault(PieceFault fault) { gFault.store(fault); }
+void injectPieceFault(PieceFault fault) {
+  gFault.store(fault);
+}
 
 namespace {
 

@@ -18,8 +18,8 @@ namespace zip32 {
 
 // What a piece became.
 struct DeflatedPiece {
-  std::uint32_t crc = 0;   // of the input
-  std::size_t size = 0;    // of the deflate output; 0 where the piece is to be stored
+  std::uint32_t crc = 0;  // of the input
+  std::size_t size = 0;   // of the deflate output; 0 where the piece is to be stored
 };
 
 // A piece whose deflate output does not decode to its input.

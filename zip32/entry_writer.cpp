@@ -219,7 +219,8 @@ void EntryWriter::writePiece(const Piece& piece, std::uint64_t dataStart, bool& 
 void EntryWriter::storeData(Entry& entry, FileReader& file, const Source& source) {
   std::uint32_t crc = 0;
   std::uint64_t readSoFar = 0;
-  for (std::size_t got; (got = readInto(file, source, buffer_.data(), buffer_.size(), readSoFar)) > 0;) {
+  for (std::size_t got;
+       (got = readInto(file, source, buffer_.data(), buffer_.size(), readSoFar)) > 0;) {
     readSoFar += got;
     crc = libdeflate_crc32(crc, buffer_.data(), got);
     out_.write(buffer_.data(), got);

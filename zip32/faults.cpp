@@ -38,7 +38,9 @@ const char* archiveFault(FileFault fault) {
 
 }  // namespace
 
-void fail(ResultCode code, const std::string& message) { throw ZipError(code, message); }
+void fail(ResultCode code, const std::string& message) {
+  throw ZipError(code, message);
+}
 
 void notWritable(const std::string& path, FileFault fault) {
   fail(ResultCode::ArchiveNotWritable, archiveFault(fault) + path);

@@ -18,7 +18,8 @@ constexpr unsigned kMostThreads = 8;  // keeps a 32-bit process's memory small
 // last, so that it is waited for before the buffers go).
 struct Slot {
   explicit Slot(std::size_t room)
-      : input(new unsigned char[room]), output(new unsigned char[PieceDeflater::outputRoom(room)]) {}
+      : input(new unsigned char[room]),
+        output(new unsigned char[PieceDeflater::outputRoom(room)]) {}
   Piece piece() const { return {input.get(), size, last, output.get(), result}; }
 
   std::unique_ptr<unsigned char[]> input;
@@ -44,7 +45,8 @@ class Work {
     slot.job = pool_.start([this, &slot] {
       Finished finished(*this, slot);
       DeflaterLease deflater(level_);
-      slot.result = deflater->deflate(slot.input.get(), slot.size, slot.last, true, slot.output.get());
+      slot.result =
+          deflater->deflate(slot.input.get(), slot.size, slot.last, true, slot.output.get());
     });
   }
 

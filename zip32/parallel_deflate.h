@@ -46,8 +46,9 @@ class ParallelDeflate {
   // is deflated on the calling thread. An exception from the reader, the
   // writer, waiting or a piece's work ends the run once the work started
   // for the pieces in flight is done.
-  void run(std::uint64_t size, std::size_t pieceBytes, const Reader& read, const Writer& write,
-           const Waiting& waiting = [] {});
+  void run(
+      std::uint64_t size, std::size_t pieceBytes, const Reader& read, const Writer& write,
+      const Waiting& waiting = [] {});
 
   // The size of the pieces that data of that size is cut into: an even
   // number of equal pieces of at most kLargestPiece, from twice

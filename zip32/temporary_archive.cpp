@@ -24,7 +24,8 @@ TemporaryArchive::TemporaryArchive(FileSystem& fileSystem, const std::string& ar
     : fileSystem_(fileSystem),
       archive_(archive),
       folder_(folderPart(archive, codePage)),
-      seed_(static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count())),
+      seed_(
+          static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count())),
       making_(fileSystem.start([this] { made_ = createFile(fileSystem_, candidate(0)); })) {}
 
 TemporaryArchive::~TemporaryArchive() {

@@ -70,7 +70,9 @@ Joined deflateAll(const std::string& input, int level, std::size_t pieceBytes, W
   return joined;
 }
 
-WorkPool& pool() { return systemFileSystem(); }
+WorkPool& pool() {
+  return systemFileSystem();
+}
 
 TEST(PieceDeflaterTest, EveryPieceEndsSoThatTheNextFollows) {
   // Deflated as a piece that is not the last, then a final empty block: the
@@ -118,13 +120,19 @@ TEST(ParallelDeflateTest, JoinedStreamsDecodeToTheInput) {
       {"one piece", textLike(kPiece), kPiece, {false}},
       {"a multiple of the piece size", textLike(3 * kPiece), kPiece, {false, false, false}},
       {"one byte more, stored", textLike(2 * kPiece + 1), kPiece, {false, false, true}},
-      {"a stored piece between deflated ones", textAndNoise({kPiece, kPiece, kPiece}), kPiece,
+      {"a stored piece between deflated ones",
+       textAndNoise({kPiece, kPiece, kPiece}),
+       kPiece,
        {false, true, false}},
       {"a stored piece last", textAndNoise({kPiece, kPiece - 5}), kPiece, {false, true}},
-      {"a piece of noise whose sample tells", textAndNoise({kSmallest, kSmallest}), kSmallest,
+      {"a piece of noise whose sample tells",
+       textAndNoise({kSmallest, kSmallest}),
+       kSmallest,
        {false, true}},
       {"a piece of noise and text whose sample finds the text",
-       textAndNoise({kSmallest / 2, kSmallest, kSmallest / 2}), kSmallest, {false, false}},
+       textAndNoise({kSmallest / 2, kSmallest, kSmallest / 2}),
+       kSmallest,
+       {false, false}},
   };
   for (const Case& c : cases) {
     for (int level : {1, 6, 9}) {
@@ -187,7 +195,8 @@ TEST(ParallelDeflateTest, AFailureEndsTheRunAndItsWork) {
       {"a read fails", 5, 0, 0, nullptr, {}},
       {"a write fails", 0, 3, 0, nullptr, {}},
       {"a piece does not decode", 0, 0, 0, corrupt, {}},
-      {"cancelled while slow pieces are deflated", 0, 0, 3, nullptr, std::chrono::milliseconds(400)},
+      {"cancelled while slow pieces are deflated", 0, 0, 3, nullptr,
+       std::chrono::milliseconds(400)},
   };
   for (const Case& c : cases) {
     CountingPool counting;
