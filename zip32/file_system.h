@@ -88,9 +88,19 @@ class Job {
   virtual void wait() = 0;
 };
 
-class FileSystem {
+// Threads the system keeps ready, for work beside the caller's.
+class WorkPool {
  public:
-  virtual ~FileSystem() = default;
+  virtual ~WorkPool() = default;
+  // Runs work on a thread the system keeps ready, where it has one, while
+  // the caller goes on; at once by default.
+  virtual std::unique_ptr<Job> start(std::function<void()> work);
+};
+
+// Files, and the pool whose threads read and write them beside the caller
+// (work may call this file system).
+class FileSystem : public WorkPool {
+ public:
   virtual std::optional<FileInfo> stat(const std::string& path) = 0;  // nullopt when missing
   // Names in a folder ("" for the current one, else ending in a delimiter); nullopt when
   // unreadable. Each is a name that reaches its file: where the code page cannot spell a long
@@ -102,9 +112,6 @@ class FileSystem {
   // or its process ends, until renameOpen is called: a call that dies
   // leaves no such file behind.
   virtual std::unique_ptr<FileWriter> createNew(const std::string& path, CreateStatus& status) = 0;
-  // Runs work on a thread the system keeps ready, where it has one, while
-  // the caller goes on; at once by default. Work may call this file system.
-  virtual std::unique_ptr<Job> start(std::function<void()> work);
   // Renames a file; over a file already at to only where replaceExisting, else that fails
   // with FileFault::Exists.
   virtual bool rename(const std::string& from, const std::string& to, bool replaceExisting) = 0;
@@ -126,7 +133,7 @@ class DoneJob : public Job {
   void wait() override {}
 };
 
-inline std::unique_ptr<Job> FileSystem::start(std::function<void()> work) {
+inline std::unique_ptr<Job> WorkPool::start(std::function<void()> work) {
   work();
   return std::make_unique<DoneJob>();
 }

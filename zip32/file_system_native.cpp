@@ -4,9 +4,17 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <condition_variable>
 #include <cstdio>
 #include <ctime>
+#include <deque>
+#include <exception>
+#include <mutex>
+#include <system_error>
+#include <thread>
+#include <utility>
 
 #include "file_system.h"
 
@@ -79,8 +87,110 @@ class PosixFile : public FileWriter {
   Descriptor fd_;
 };
 
+// A small pool of threads of the process's own, started as work needs
+// them, so that the native build runs work beside its caller as the
+// system's pool does on Windows.
+class ThreadPool {
+ public:
+  struct Task {
+    std::function<void()> work;
+    std::exception_ptr error;
+    bool done = false;
+  };
+
+  ~ThreadPool() {
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      stopping_ = true;
+    }
+    wake_.notify_all();
+    for (std::thread& thread : threads_) thread.join();
+  }
+
+  // Queues the task, with a thread more where all are busy; false where
+  // no thread can run it.
+  bool submit(const std::shared_ptr<Task>& task) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    queue_.push_back(task);
+    if (threads_.size() < std::min(running_ + queue_.size(), kMostThreads)) {
+      try {
+        threads_.emplace_back([this] { serve(); });
+      } catch (const std::system_error&) {
+        if (threads_.empty()) {
+          queue_.pop_back();
+          return false;
+        }
+      }
+    }
+    wake_.notify_one();
+    return true;
+  }
+
+  void await(Task& task) {
+    std::unique_lock<std::mutex> lock(mutex_);
+    finished_.wait(lock, [&] { return task.done; });
+  }
+
+ private:
+  static constexpr std::size_t kMostThreads = 8;
+
+  void serve() {
+    std::unique_lock<std::mutex> lock(mutex_);
+    for (;;) {
+      wake_.wait(lock, [this] { return stopping_ || !queue_.empty(); });
+      if (queue_.empty()) return;
+      std::shared_ptr<Task> task = std::move(queue_.front());
+      queue_.pop_front();
+      ++running_;
+      lock.unlock();
+      try {
+        task->work();
+      } catch (...) {
+        task->error = std::current_exception();
+      }
+      lock.lock();
+      task->done = true;
+      --running_;
+      finished_.notify_all();
+    }
+  }
+
+  std::mutex mutex_;
+  std::condition_variable wake_, finished_;
+  std::deque<std::shared_ptr<Task>> queue_;
+  std::vector<std::thread> threads_;
+  std::size_t running_ = 0;  // tasks at work
+  bool stopping_ = false;
+};
+
+class PooledJob : public Job {
+ public:
+  PooledJob(ThreadPool& pool, std::shared_ptr<ThreadPool::Task> task)
+      : pool_(pool), task_(std::move(task)) {}
+  ~PooledJob() override { pool_.await(*task_); }
+  PooledJob(const PooledJob&) = delete;
+  PooledJob& operator=(const PooledJob&) = delete;
+
+  void wait() override {
+    pool_.await(*task_);
+    if (task_->error) std::rethrow_exception(std::exchange(task_->error, nullptr));
+  }
+
+ private:
+  ThreadPool& pool_;
+  std::shared_ptr<ThreadPool::Task> task_;
+};
+
 class PosixFileSystem : public FileSystem {
  public:
+  std::unique_ptr<Job> start(std::function<void()> work) override {
+    static ThreadPool pool;
+    auto task = std::make_shared<ThreadPool::Task>();
+    task->work = std::move(work);
+    if (!pool.submit(task)) return WorkPool::start(std::move(task->work));  // at once
+    return std::make_unique<PooledJob>(pool, std::move(task));
+  }
+
   std::optional<FileInfo> stat(const std::string& path) override {
     struct stat st;
     if (::stat(path.c_str(), &st) != 0) return std::nullopt;

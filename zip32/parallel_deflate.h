@@ -1,46 +1,68 @@
-// One raw deflate stream made on several threads, the way pigz does it:
-// the input is cut into blocks, each block is deflated on its own with the
-// last 32 KiB before it as its dictionary and ended on a byte boundary
-// (the last one finished normally), and the pieces are joined in order.
-// The bytes depend only on the level and the block size, not on the
-// number of threads or their timing.
+// One entry's data deflated in pieces on the threads of the system's pool,
+// each piece on its own (see deflate_piece.h), and handed back in order.
+// The pieces are cut by the data's size alone, so the bytes depend only on
+// the level and the size, never on the number of threads or their timing.
+// A few pieces per thread are in memory at a time, whatever the size.
 #pragma once
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
 
+#include "deflate_piece.h"
+#include "file_system.h"
+
 namespace zip32 {
 
-struct DeflateTotals {
-  std::uint32_t crc = 0;
-  std::uint64_t inputSize = 0;
-  std::uint64_t outputSize = 0;
-  bool stopped = false;  // the writer asked to stop before the end
+// A piece as it comes back: its input, and its deflate output unless it is
+// to be stored (result.size 0).
+struct Piece {
+  const unsigned char* input = nullptr;
+  std::size_t size = 0;
+  bool last = false;
+  const unsigned char* output = nullptr;
+  DeflatedPiece result;
 };
 
 class ParallelDeflate {
  public:
-  static constexpr std::size_t kDefaultBlock = 256 * 1024;
+  static constexpr std::size_t kLargestPiece = 2 * 1024 * 1024;
+  static constexpr std::size_t kSmallestPiece = 256 * 1024;
 
-  // Fills the buffer with up to size bytes, fewer only at the end; throws on failure.
-  using Reader = std::function<std::size_t(unsigned char* buffer, std::size_t size)>;
-  // Takes the output of one block and the input bytes it stands for; false stops the run.
-  using Writer =
-      std::function<bool(const unsigned char* data, std::size_t size, std::size_t inputBytes)>;
+  // Fills the buffer with exactly size bytes of the data; throws where it cannot.
+  using Reader = std::function<void(unsigned char* buffer, std::size_t size)>;
+  // Takes the next piece, in the data's order.
+  using Writer = std::function<void(const Piece& piece)>;
+  // Called every kWaitingTick while the calling thread waits for a piece
+  // (to show that the work goes on, and to hear of a cancel: it may throw).
+  using Waiting = std::function<void()>;
+  static constexpr std::chrono::milliseconds kWaitingTick{50};
 
-  ParallelDeflate(int level, unsigned threads, std::size_t blockSize = kDefaultBlock);
+  // threads: pieces deflated at once.
+  ParallelDeflate(WorkPool& pool, int level, unsigned threads = machineThreads());
 
-  // Runs the whole stream. An exception from the reader, the writer or a
-  // worker stops every thread before it leaves.
-  DeflateTotals run(const Reader& read, const Writer& write);
+  // Deflates size bytes in pieces of pieceBytes (the last one may be
+  // smaller); one piece more than threads is read ahead. Data of one piece
+  // is deflated on the calling thread. An exception from the reader, the
+  // writer, waiting or a piece's work ends the run once the work started
+  // for the pieces in flight is done.
+  void run(
+      std::uint64_t size, std::size_t pieceBytes, const Reader& read, const Writer& write,
+      const Waiting& waiting = [] {});
 
+  // The size of the pieces that data of that size is cut into: an even
+  // number of equal pieces of at most kLargestPiece, from twice
+  // kSmallestPiece on.
+  static std::size_t pieceSize(std::uint64_t size);
   // Threads worth using on this machine.
   static unsigned machineThreads();
 
  private:
+  void runOne(std::size_t size, const Reader& read, const Writer& write);
+
+  WorkPool& pool_;
   int level_;
   unsigned threads_;
-  std::size_t blockSize_;
 };
 
 }  // namespace zip32

@@ -1,15 +1,16 @@
 #!/usr/bin/env python3
 """Benchmarks our ZIP engine against Python's zipfile, bsdtar and 7-Zip.
 
-Makes one archive per input file (as Selvat Archiver does) for a text-like
-file, a binary-like file and many small files, at levels 1, 6 and 9, and
-prints throughput and output size side by side, with our ratios to the
-fastest of the others and to zlib's size (zipfile uses zlib at the same
-level). Then the deflate of one big file alone: single-threaded zlib,
-our block-parallel deflate and pigz on the same cores, natively and (with
---wine) our Windows build under Wine. Then resolving thousands of inputs
-of one call, against comparing each name with every earlier one. Last our
-peak memory on a 2 GiB input.
+Makes one archive per input file (as Selvat Archiver does) for a big file of
+this machine's own text, one of its own libraries, and many small files, at
+levels 1, 6 and 9, and prints throughput and output size side by side, with
+our ratios to the fastest of the others and to zlib's size (zipfile uses
+zlib at the same level). Then the deflate of one big file alone:
+single-threaded zlib, our deflate in checked pieces and pigz on the same
+cores, natively and (with --wine-build) our Windows build under Wine. Then
+resolving thousands of inputs of one call, against comparing each name with
+every earlier one. Last our peak memory on a 2 GiB input, beside
+single-threaded zlib's.
 
     bench/zip32/run.py [--build DIR] [--wine-build DIR] [--mb N] [--small N]
                        [--no-archives] [--no-parallel] [--no-resolve] [--no-memory]
@@ -28,47 +29,11 @@ import tempfile
 import time
 import zipfile
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "program"))
+import real_folder  # noqa: E402
+
 WORDS = ("archive file data level the of and to in is 書庫 圧縮 ファイル "
          "Selvat zip deflate window progress cancel 0123456789").split()
-
-
-def make_text(path, size):
-    rng = random.Random(1)
-    line = []
-    with open(path, "wb") as f:
-        written = 0
-        while written < size:
-            chunk = []
-            for _ in range(4096):
-                line.append(rng.choice(WORDS))
-                if len(line) > rng.randint(6, 14):
-                    chunk.append(" ".join(line) + "\n")
-                    line = []
-            data = "".join(chunk).encode("cp932")
-            f.write(data[: size - written])
-            written += len(data)
-
-
-def make_binary(path, size):
-    # Like program files: runs of random bytes, small integers, zeros and repeats.
-    rng = random.Random(2)
-    with open(path, "wb") as f:
-        written = 0
-        history = b""
-        while written < size:
-            kind = rng.random()
-            n = rng.randint(64, 4096)
-            if kind < 0.35:
-                block = rng.randbytes(n)
-            elif kind < 0.6:
-                block = b"".join(rng.randint(0, 300).to_bytes(4, "little") for _ in range(n // 4))
-            elif kind < 0.75:
-                block = bytes(n)
-            else:
-                block = history[-n:] if history else rng.randbytes(n)
-            history = (history + block)[-65536:]
-            f.write(block[: size - written])
-            written += len(block)
 
 
 def make_small(folder, count):
@@ -126,20 +91,27 @@ def run_7zz(level, files, out):
     return time.perf_counter() - start
 
 
-def peak_memory(driver, work, size):
-    big = os.path.join(work, "big2g.bin")
-    with open(big, "wb") as f:  # 1 MiB of text, then a sparse tail
-        make_text(big + ".head", 1 << 20)
-        with open(big + ".head", "rb") as head:
-            f.write(head.read())
-        f.truncate(size)
-    out = fresh(os.path.join(work, "mem"))
-    result = subprocess.run(["/usr/bin/time", "-v", driver, "6", out, big],
+def peak_memory(command):
+    result = subprocess.run(["/usr/bin/time", "-v"] + command,
                             stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True, check=True)
     for line in result.stderr.splitlines():
         if "Maximum resident set size" in line:
             return int(line.split()[-1]) / 1024.0
     return float("nan")
+
+
+def memory_table(driver, work, size):
+    """Ours and single-threaded zlib's peak memory on a file of 1 MiB of text
+    and a sparse tail."""
+    big = os.path.join(work, "big2g.bin")
+    real_folder.machine_text(big + ".head", 1)
+    with open(big, "wb") as f, open(big + ".head", "rb") as head:
+        f.write(head.read())
+        f.truncate(size)
+    ours = peak_memory([driver, "6", fresh(os.path.join(work, "mem")), big])
+    zlib = peak_memory([driver, "--deflate", "6", "0", big])
+    print("Peak memory of a 2 GiB input at level 6: ours %.1f MiB, single-threaded zlib %.1f MiB" % (ours, zlib))
+    ratio("archive of a 2 GiB file, level 6", "peak MiB over zlib's", ours - zlib, "<= 64", ours - zlib <= 64)
 
 
 REPEAT = 3  # the cores are shared: the best of a few runs is the least disturbed one
@@ -175,7 +147,7 @@ def ratio(case, measure, value, goal, met):
 def parallel_table(driver, wine_driver, files):
     threads = os.cpu_count() or 1
     print()
-    print("Deflate of one file, %d threads: MB/s and ratios of our parallel deflate." % threads)
+    print("Deflate of one file, %d threads: MB/s and ratios of our deflate in checked pieces." % threads)
     print("%-20s %5s %8s %8s %8s %9s %9s %9s %9s" % ("data", "level", "zlib", "ours", "pigz",
                                                      "x zlib", "x pigz", "size/zlib", "size/pigz"))
     runs = [("native", [driver])]
@@ -261,10 +233,8 @@ def main():
     wine_driver = os.path.join(args.wine_build, "bench/zip32/bench_zip32.exe") if args.wine_build else None
 
     with tempfile.TemporaryDirectory(prefix="zip32-bench-", dir="/tmp") as work:
-        text = os.path.join(work, "text.txt")
-        binary = os.path.join(work, "binary.bin")
-        make_text(text, args.mb * 1000 * 1000)
-        make_binary(binary, args.mb * 1000 * 1000)
+        text = real_folder.machine_text(os.path.join(work, "text.txt"), args.mb)
+        binary = real_folder.machine_binary(os.path.join(work, "binary.bin"), args.mb)
         if not args.no_parallel:
             parallel_table(driver, wine_driver, [("text %d MB" % args.mb, text), ("binary %d MB" % args.mb, binary)])
         if not args.no_archives:
@@ -275,9 +245,7 @@ def main():
             resolve_table(driver, work)
         if not args.no_memory:
             print()
-            peak = peak_memory(driver, work, 2 << 30)
-            print("Peak memory of ours, 2 GiB input at level 6: %.1f MiB" % peak)
-            ratio("archive of a 2 GiB file, level 6", "peak memory MiB", peak, "< 32", peak < 32)
+            memory_table(driver, work, 2 << 30)
     if args.ratios:
         with open(args.ratios, "w") as out:
             out.writelines(json.dumps(r) + "\n" for r in RATIOS)

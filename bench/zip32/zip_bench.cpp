@@ -1,11 +1,11 @@
 // Benchmark driver for the ZIP engine.
 //   bench_zip32 LEVEL OUTPUT_FOLDER FILE...
 //     one archive per input file, as the program makes them; prints seconds.
-//   bench_zip32 --deflate LEVEL THREADS FILE [BLOCK_KIB]
-//     deflates the file in memory and drops the output: THREADS 0 is plain
-//     single-threaded zlib, otherwise our block-parallel deflate on that many
-//     threads (blocks of BLOCK_KIB, the engine's own size by default); prints
-//     seconds and compressed bytes.
+//   bench_zip32 --deflate LEVEL THREADS FILE [PIECE_KIB]
+//     deflates the file and drops the output: THREADS 0 is plain
+//     single-threaded zlib, otherwise our deflate in pieces on that many
+//     threads (pieces of PIECE_KIB, the engine's own size by default), each
+//     piece checked; prints seconds and compressed bytes.
 //   bench_zip32 --resolve FOLDER COUNT
 //     resolves COUNT inputs named one by one (making the files in FOLDER
 //     first), and compares their names pairwise as an earlier engine did,
@@ -19,10 +19,13 @@
 #include <cstring>
 #include <fstream>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "engine.h"
+#include "entry_name.h"
+#include "inputs.h"
 #include "parallel_deflate.h"
 
 namespace {
@@ -75,22 +78,26 @@ std::uint64_t deflateSingle(int level, zip32::FileReader& file) {
   return total;
 }
 
-std::uint64_t deflateParallel(int level, unsigned threads, std::size_t block,
+std::uint64_t deflateParallel(int level, unsigned threads, std::size_t piece,
                               zip32::FileReader& file) {
   auto read = [&](unsigned char* buffer, std::size_t size) {
-    std::size_t filled = 0;
-    while (filled < size) {
+    for (std::size_t filled = 0; filled < size;) {
       std::size_t got = file.read(buffer + filled, size - filled).value_or(0);
-      if (got == 0) break;
+      if (got == 0) throw std::runtime_error("the file ended early");
       filled += got;
     }
-    return filled;
   };
-  auto drop = [](const unsigned char*, std::size_t, std::size_t) { return true; };
-  return zip32::ParallelDeflate(level, threads, block).run(read, drop).outputSize;
+  std::uint64_t total = 0;
+  auto count = [&](const zip32::Piece& piece) {
+    total += piece.result.size > 0 ? piece.result.size : zip32::storedBlocksSize(piece.size);
+  };
+  std::uint64_t size = file.size().value_or(0);
+  zip32::ParallelDeflate(zip32::systemFileSystem(), level, threads)
+      .run(size, piece ? piece : zip32::ParallelDeflate::pieceSize(size), read, count);
+  return total;
 }
 
-int deflateOnly(int level, unsigned threads, const char* path, std::size_t block) {
+int deflateOnly(int level, unsigned threads, const char* path, std::size_t piece) {
   std::unique_ptr<zip32::FileReader> file = zip32::systemFileSystem().openRead(path);
   if (!file) {
     std::fprintf(stderr, "cannot read %s\n", path);
@@ -98,7 +105,7 @@ int deflateOnly(int level, unsigned threads, const char* path, std::size_t block
   }
   auto start = Clock::now();
   std::uint64_t size =
-      threads == 0 ? deflateSingle(level, *file) : deflateParallel(level, threads, block, *file);
+      threads == 0 ? deflateSingle(level, *file) : deflateParallel(level, threads, piece, *file);
   std::printf("%.6f %llu\n", secondsSince(start), static_cast<unsigned long long>(size));
   return 0;
 }
@@ -138,16 +145,15 @@ int main(int argc, char** argv) {
   if (argc == 4 && std::strcmp(argv[1], "--resolve") == 0)
     return resolveMany(argv[2], std::atoi(argv[3]));
   if ((argc == 5 || argc == 6) && std::strcmp(argv[1], "--deflate") == 0) {
-    std::size_t block = argc == 6 ? static_cast<std::size_t>(std::atoi(argv[5])) * 1024
-                                  : zip32::ParallelDeflate::kDefaultBlock;
+    std::size_t piece = argc == 6 ? static_cast<std::size_t>(std::atoi(argv[5])) * 1024 : 0;
     return deflateOnly(std::atoi(argv[2]), static_cast<unsigned>(std::atoi(argv[3])), argv[4],
-                       block);
+                       piece);
   }
   if (argc >= 4 && argv[1][0] != '-')
     return archiveEach(std::atoi(argv[1]), std::string(argv[2]) + "/", argv + 3, argc - 3);
   std::fprintf(stderr,
                "usage: bench_zip32 LEVEL OUTPUT_FOLDER FILE...\n"
-               "       bench_zip32 --deflate LEVEL THREADS FILE [BLOCK_KIB]\n"
+               "       bench_zip32 --deflate LEVEL THREADS FILE [PIECE_KIB]\n"
                "       bench_zip32 --resolve FOLDER COUNT\n");
   return 2;
 }

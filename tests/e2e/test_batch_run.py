@@ -39,7 +39,8 @@ class BatchRun(unittest.TestCase):
         text = b"Selvat Archiver batch run\r\n" * 2000
         alpha = self.write("alpha.txt", text)
         table = self.write("表.txt", "表計算の表\r\n".encode("cp932") * 500)
-        big = self.write("大きい.log", os.urandom(1 << 20) * 40)  # long enough to see the progress window
+        # 2 bits a byte: slow enough to deflate to see the progress window
+        big = self.write("大きい.log", os.urandom(40 << 20).translate(bytes(range(4)) * 64))
 
         # 1. Three files. Escape held at the start is asked about; Yes stops
         # the run before the first item. Then the run, the archiver showing

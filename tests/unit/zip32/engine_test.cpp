@@ -1,6 +1,7 @@
 #include "engine.h"
 
 #include <gtest/gtest.h>
+#include <libdeflate.h>
 #include <sys/stat.h>
 #include <utime.h>
 #include <zlib.h>
@@ -13,13 +14,18 @@
 #include <random>
 #include <utility>
 
+#include "entry_name.h"
+#include "entry_writer.h"
+#include "parallel_deflate.h"
 #include "zip_check.h"
 #include "zip_format.h"
 
 namespace zip32 {
 namespace {
 
+using test::inflateBoth;
 using test::randomBytes;
+using test::textAndNoise;
 using test::textLike;
 
 using test::checkArchive;
@@ -48,22 +54,18 @@ std::string recordBytes(const std::string& archive, const Entry& entry) {
   return readFile(archive).substr(entry.localOffset, local.length + entry.compressedSize);
 }
 
-// A fresh zlib stream's raw deflate of data at level.
-std::string zlibDeflate(const std::string& data, int level) {
-  std::string out(compressBound(static_cast<uLong>(data.size())) + 16, '\0');
-  z_stream stream{};
-  deflateInit2(&stream, level, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY);
-  stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data.data()));
-  stream.avail_in = static_cast<uInt>(data.size());
-  stream.next_out = reinterpret_cast<Bytef*>(out.data());
-  stream.avail_out = static_cast<uInt>(out.size());
-  EXPECT_EQ(deflate(&stream, Z_FINISH), Z_STREAM_END);
-  out.resize(stream.total_out);
-  deflateEnd(&stream);
+// A fresh libdeflate compressor's raw deflate of data at level; empty
+// where it does not shrink the data.
+std::string libdeflateDeflate(const std::string& data, int level) {
+  libdeflate_compressor* compressor = libdeflate_alloc_compressor(level);
+  std::string out(data.size(), '\0');
+  out.resize(libdeflate_deflate_compress(compressor, data.data(), data.size(), out.data(),
+                                         data.size() > 0 ? data.size() - 1 : 0));
+  libdeflate_free_compressor(compressor);
   return out;
 }
 
-// The deflated data of an archive's only entry, as the archive holds it.
+// The data of an archive's only entry, as the archive holds it.
 std::string storedData(const std::string& archive) {
   const Entry entry = directoryOf(archive).entries.at(0);
   std::unique_ptr<FileReader> file = systemFileSystem().openRead(archive);
@@ -119,47 +121,79 @@ TEST_F(EngineTest, WritesEntriesEveryReaderAccepts) {
   EXPECT_EQ(folder_.names().size(), 9u) << "no temporary file left";
 }
 
-TEST_F(EngineTest, DeflatesToWhatZlibGivesAtTheLevel) {
-  std::string data = textLike(500000);
-  writeFile(at("a.txt"), data);
-  for (int level : {1, 6, 9}) {
-    ASSERT_EQ(run(at("a.zip"), {at("a.txt")}, level).code, ResultCode::Ok);
-    EXPECT_LE(directoryOf(at("a.zip")).entries.at(0).compressedSize,
-              zlibDeflate(data, level).size())
-        << level;
-  }
-}
-
-// One deflate stream serves file after file and call after call, reset in
-// between: every file still gets exactly the bytes of a fresh zlib stream,
-// whatever level and size came before.
-TEST_F(EngineTest, SmallFilesDeflateToExactlyZlibsBytes) {
-  for (int level : {1, 6, 9}) {
-    for (std::size_t size : {1u, 250u, 251u, 5000u, 16122u, 16123u, 32506u, 32507u, 70000u}) {
-      std::string data = textLike(size);
-      writeFile(at("s.txt"), data);
-      ASSERT_EQ(run(at("s.zip"), {at("s.txt")}, level).code, ResultCode::Ok);
-      std::string zlibOut = zlibDeflate(data, level);
-      if (directoryOf(at("s.zip")).entries.at(0).method == kStored) {
-        EXPECT_GE(zlibOut.size(), size) << size << " stored at " << level;
-        continue;
+// Every way an entry's data is written: stored, deflated whole, in pieces
+// on every core, with stored pieces among deflated ones (before them too,
+// written as they are until a piece deflates), and stored where no piece
+// deflates. Every reader reads it, zlib and libdeflate decode its stream.
+TEST_F(EngineTest, EveryWayOfWritingTheDataIsReadByEveryReader) {
+  constexpr std::size_t kSmallest = ParallelDeflate::kSmallestPiece;
+  const struct Case {
+    const char* what;
+    std::string data;
+    bool deflated;
+  } cases[] = {
+      {"empty", "", false},
+      {"one byte", "x", false},
+      {"deflated whole", textLike(100000), true},
+      {"below two pieces", textLike(2 * kSmallest - 1), true},
+      {"two pieces, a multiple of the piece size", textLike(2 * kSmallest), true},
+      {"a stored piece last", textAndNoise({3 * kSmallest, 3 * kSmallest}), true},
+      {"stored pieces first", textAndNoise({0, 8 * kSmallest, 8 * kSmallest}), true},
+      {"every piece stored", randomBytes(5 * kSmallest), false},
+  };
+  for (const Case& c : cases) {
+    writeFile(at("data.bin"), c.data);
+    for (int level : {1, 6, 9}) {
+      std::string where = std::string(c.what) + ", level " + std::to_string(level);
+      ASSERT_EQ(run(at("x.zip"), {at("data.bin")}, level).code, ResultCode::Ok) << where;
+      EXPECT_EQ(checkArchive(at("x.zip"), {"data.bin"}), "") << where;
+      Entry entry = directoryOf(at("x.zip")).entries.at(0);
+      std::string data = storedData(at("x.zip"));
+      EXPECT_EQ(entry.method, c.deflated ? kDeflated : kStored) << where;
+      if (c.deflated) {
+        EXPECT_LT(data.size(), c.data.size()) << where;
+        EXPECT_EQ(inflateBoth(data, c.data.size()), c.data) << where;
+      } else {
+        EXPECT_EQ(data, c.data) << where;
       }
-      EXPECT_EQ(storedData(at("s.zip")), zlibOut) << size << " at level " << level;
+      std::remove(at("x.zip").c_str());
     }
   }
 }
 
-TEST_F(EngineTest, BigEntriesDeflateOnEveryCoreAndStillEveryReaderAccepts) {
-  writeFile(at("big.txt"), textLike(9 * 1024 * 1024 + 17));
-  writeFile(at("noise.bin"), randomBytes(5 * 1024 * 1024));  // deflate grows it: stored in the end
-  for (int level : {1, 9}) {
-    Outcome outcome = run(at("big.zip"), {at("big.txt"), at("noise.bin")}, level);
-    ASSERT_EQ(outcome.code, ResultCode::Ok) << outcome.message;
-    EXPECT_EQ(checkArchive(at("big.zip"), {"big.txt", "noise.bin"}), "") << level;
-    CentralDirectory directory = directoryOf(at("big.zip"));
-    EXPECT_EQ(entryNamed(directory, "big.txt").method, kDeflated);
-    EXPECT_EQ(entryNamed(directory, "noise.bin").method, kStored);
+// Deflaters are kept from one file to the next and from call to call:
+// every file still gets exactly the bytes of a fresh one at its level,
+// whatever level and size came before.
+TEST_F(EngineTest, SmallFilesDeflateToExactlyAFreshDeflatersBytes) {
+  for (int level : {1, 6, 9, 6}) {
+    for (std::size_t size : {1u, 250u, 5000u, 70000u, 400000u}) {
+      std::string data = textLike(size, static_cast<unsigned>(size + level));
+      writeFile(at("s.txt"), data);
+      ASSERT_EQ(run(at("s.zip"), {at("s.txt")}, level).code, ResultCode::Ok);
+      std::string fresh = libdeflateDeflate(data, level);
+      EXPECT_EQ(storedData(at("s.zip")), fresh.empty() ? data : fresh)
+          << size << " at level " << level;
+    }
   }
+}
+
+// A piece that does not decode to its input (a fault of the compressor or
+// of memory, injected here) fails the call: the old archive stays as it
+// was and no temporary file is left.
+TEST_F(EngineTest, APieceThatDoesNotDecodeFailsTheCall) {
+  writeFile(at("old.txt"), "old");
+  ASSERT_EQ(run(at("x.zip"), {at("old.txt")}).code, ResultCode::Ok);
+  const std::string before = readFile(at("x.zip"));
+  injectPieceFault([](unsigned char* data, std::size_t size) { data[size / 2] ^= 0x10; });
+  for (std::size_t size : {std::size_t{20000}, 3 * ParallelDeflate::kSmallestPiece}) {
+    writeFile(at("a.txt"), textLike(size));
+    Outcome outcome = run(at("x.zip"), {at("a.txt")});
+    EXPECT_EQ(outcome.code, ResultCode::ArchiveNotWritable) << size;
+    EXPECT_EQ(outcome.message, "圧縮したデータが元のデータと一致しません: " + at("a.txt"));
+    EXPECT_EQ(readFile(at("x.zip")), before) << size;
+    EXPECT_EQ(folder_.names(), (std::vector<std::string>{"a.txt", "old.txt", "x.zip"})) << size;
+  }
+  injectPieceFault(nullptr);
 }
 
 TEST_F(EngineTest, KeepsFoldersWithoutJunkPaths) {
@@ -360,6 +394,9 @@ class FaultyFileSystem : public FileSystem {
   }
   std::optional<FileStamp> stamp(const std::string& path) override { return real().stamp(path); }
   LocalTime localTime(std::int64_t utc) override { return real().localTime(utc); }
+  std::unique_ptr<Job> start(std::function<void()> work) override {
+    return real().start(std::move(work));
+  }
 
  private:
   static FileSystem& real() { return systemFileSystem(); }
@@ -403,17 +440,17 @@ class CancelAfter : public Progress {
   std::uint64_t bytes_;
 };
 
-// A file cancelled in the middle of its deflate leaves the stream mid-way;
-// the next file is not the worse for it.
-TEST_F(EngineTest, AfterACancelledDeflateTheNextFileGetsZlibsBytes) {
-  writeFile(at("long.txt"), textLike(1500000));  // several pieces, one thread
-  CancelAfter progress(300000);
+// A file cancelled while its pieces are deflated on other threads leaves
+// no deflater astray: the next file gets a fresh deflater's bytes.
+TEST_F(EngineTest, AfterACancelledDeflateTheNextFileGetsAFreshDeflatersBytes) {
+  writeFile(at("long.txt"), textLike(6000000));  // several pieces on several threads
+  CancelAfter progress(3000000);
   ASSERT_EQ(run(at("long.zip"), {at("long.txt")}, 6, true, nullptr, &progress).code,
             ResultCode::Cancelled);
   std::string data = textLike(20000);
   writeFile(at("s.txt"), data);
   ASSERT_EQ(run(at("s.zip"), {at("s.txt")}, 6).code, ResultCode::Ok);
-  EXPECT_EQ(storedData(at("s.zip")), zlibDeflate(data, 6));
+  EXPECT_EQ(storedData(at("s.zip")), libdeflateDeflate(data, 6));
 }
 
 TEST_F(EngineTest, FailureOrCancelLeavesTheOldArchiveExactlyAsItWas) {
@@ -431,9 +468,9 @@ TEST_F(EngineTest, FailureOrCancelLeavesTheOldArchiveExactlyAsItWas) {
   } cases[] = {
       {"disk full at once", 0, false, false, UINT64_MAX, ResultCode::ArchiveNotWritable},
       {"disk full while copying", 100000, false, false, UINT64_MAX, ResultCode::ArchiveNotWritable},
-      {"disk full while deflating", 1200000, false, false, UINT64_MAX,
+      {"disk full while deflating", 500000, false, false, UINT64_MAX,
        ResultCode::ArchiveNotWritable},
-      {"disk full while storing", 3000000, false, false, UINT64_MAX,
+      {"disk full while storing", 2000000, false, false, UINT64_MAX,
        ResultCode::ArchiveNotWritable},
       {"flush fails", UINT64_MAX, true, false, UINT64_MAX, ResultCode::ArchiveNotWritable},
       {"rename fails", UINT64_MAX, false, true, UINT64_MAX, ResultCode::ArchiveNotWritable},

@@ -4,12 +4,12 @@
 #include "entry_cipher.h"
 
 #include <gtest/gtest.h>
+#include <libdeflate.h>
 #include <zlib.h>
 
 #include <cstdlib>
 
 #include "file_system.h"
-#include "raw_deflate.h"
 #include "zip_check.h"
 
 namespace zip32 {
@@ -23,15 +23,12 @@ std::uint32_t crcOf(const std::string& bytes) {
 }
 
 std::string rawDeflate(const std::string& bytes) {
-  RawDeflateStream stream(6);
-  std::string out(compressBound(static_cast<uLong>(bytes.size())) + 64, '\0');
-  z_stream* z = stream.get();
-  z->next_in = reinterpret_cast<Bytef*>(const_cast<char*>(bytes.data()));
-  z->avail_in = static_cast<uInt>(bytes.size());
-  z->next_out = reinterpret_cast<Bytef*>(out.data());
-  z->avail_out = static_cast<uInt>(out.size());
-  EXPECT_EQ(deflate(z, Z_FINISH), Z_STREAM_END);
-  out.resize(out.size() - z->avail_out);
+  libdeflate_compressor* compressor = libdeflate_alloc_compressor(6);
+  std::string out(libdeflate_deflate_compress_bound(compressor, bytes.size()), '\0');
+  out.resize(libdeflate_deflate_compress(compressor, bytes.data(), bytes.size(), out.data(),
+                                         out.size()));
+  libdeflate_free_compressor(compressor);
+  EXPECT_FALSE(out.empty());
   return out;
 }
 

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "engine.h"
+#include "inputs.h"
 #include "memory_file_system.h"
 #include "zip_format.h"
 

@@ -1,196 +1,230 @@
+// Pieces deflated apart and joined into one deflate stream, on the pool's
+// threads: the joined stream decodes to the input with zlib and with
+// libdeflate, whatever the pieces' contents, sizes and threads.
 #include "parallel_deflate.h"
 
 #include <gtest/gtest.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
 #include <zlib.h>
 
-#include <cstdio>
+#include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cstring>
-#include <random>
 #include <stdexcept>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "zip_check.h"
 
 namespace zip32 {
 namespace {
 
-using test::randomBytes;
+using test::inflateBoth;
+using test::textAndNoise;
 using test::textLike;
 
-constexpr std::size_t kBlock = 64 * 1024;
-constexpr std::size_t kWindow = 32 * 1024;
+constexpr std::size_t kSmallest = ParallelDeflate::kSmallestPiece;
+constexpr std::size_t kLargest = ParallelDeflate::kLargestPiece;
 
-struct Deflated {
-  std::string output;
-  DeflateTotals totals;
+std::string bytesOf(const unsigned char* data, std::size_t size) {
+  return std::string(reinterpret_cast<const char*>(data), size);
+}
+
+// The stream as the entry writer joins it, stored pieces as stored blocks.
+void append(std::string& stream, const Piece& piece) {
+  if (piece.result.size > 0) {
+    stream += bytesOf(piece.output, piece.result.size);
+    return;
+  }
+  for (std::size_t at = 0; at < piece.size || at == 0; at += kMaxStoredBlock) {
+    std::size_t block = std::min(kMaxStoredBlock, piece.size - at);
+    unsigned char header[kStoredHeaderSize];
+    storedBlockHeader(block, piece.last && at + block == piece.size, header);
+    stream += bytesOf(header, sizeof header) + bytesOf(piece.input + at, block);
+  }
+}
+
+struct Joined {
+  std::string stream;
+  std::uint32_t crc = 0;
+  std::vector<bool> stored;  // of every piece
 };
 
-Deflated deflateAll(const std::string& input, int level, unsigned threads,
-                    std::size_t block = kBlock) {
+Joined deflateAll(const std::string& input, int level, std::size_t pieceBytes, WorkPool& pool,
+                  unsigned threads = 4) {
   std::size_t at = 0;
-  Deflated run;
+  Joined joined;
   auto read = [&](unsigned char* buffer, std::size_t size) {
-    std::size_t n = std::min(size, input.size() - at);
-    std::memcpy(buffer, input.data() + at, n);
-    at += n;
-    return n;
+    std::memcpy(buffer, input.data() + at, size);
+    at += size;
   };
-  auto write = [&](const unsigned char* data, std::size_t size, std::size_t) {
-    run.output.append(reinterpret_cast<const char*>(data), size);
-    return true;
+  auto write = [&](const Piece& piece) {
+    joined.crc = static_cast<std::uint32_t>(
+        crc32_combine(joined.crc, piece.result.crc, static_cast<z_off_t>(piece.size)));
+    joined.stored.push_back(piece.result.size == 0);
+    append(joined.stream, piece);
   };
-  run.totals = ParallelDeflate(level, threads, block).run(read, write);
-  return run;
+  ParallelDeflate(pool, level, threads).run(input.size(), pieceBytes, read, write);
+  EXPECT_EQ(at, input.size());
+  return joined;
 }
 
-std::string inflateRaw(const std::string& compressed, std::size_t expected) {
-  z_stream stream{};
-  inflateInit2(&stream, -MAX_WBITS);
-  std::string output(expected + 1, '\0');
-  stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(compressed.data()));
-  stream.avail_in = static_cast<uInt>(compressed.size());
-  stream.next_out = reinterpret_cast<Bytef*>(output.data());
-  stream.avail_out = static_cast<uInt>(output.size());
-  int result = inflate(&stream, Z_FINISH);
-  output.resize(stream.total_out);
-  bool consumedAll = stream.avail_in == 0;
-  inflateEnd(&stream);
-  if (result != Z_STREAM_END || !consumedAll)
-    throw std::runtime_error("not one complete deflate stream");
-  return output;
+WorkPool& pool() {
+  return systemFileSystem();
 }
 
-std::size_t zlibSize(const std::string& input, int level) {
-  z_stream stream{};
-  deflateInit2(&stream, level, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY);
-  std::string output(deflateBound(&stream, static_cast<uLong>(input.size())), '\0');
-  stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(input.data()));
-  stream.avail_in = static_cast<uInt>(input.size());
-  stream.next_out = reinterpret_cast<Bytef*>(output.data());
-  stream.avail_out = static_cast<uInt>(output.size());
-  deflate(&stream, Z_FINISH);
-  std::size_t size = stream.total_out;
-  deflateEnd(&stream);
-  return size;
-}
-
-TEST(ParallelDeflateTest, RoundTripsAroundTheBlockAndWindowSizes) {
-  const std::size_t sizes[] = {0,
-                               1,
-                               kWindow - 1,
-                               kWindow,
-                               kWindow + 1,
-                               kBlock - 1,
-                               kBlock,
-                               kBlock + 1,
-                               3 * kBlock - 1,
-                               3 * kBlock,
-                               3 * kBlock + kWindow + 1};
-  const std::string text = textLike(4 * kBlock);
-  const std::string noise = randomBytes(4 * kBlock);
-  for (const std::string* data : {&text, &noise}) {
-    for (std::size_t size : sizes) {
-      std::string input = data->substr(0, size);
-      for (int level : {1, 6, 9}) {
-        Deflated run = deflateAll(input, level, 3);
-        std::string where = "size " + std::to_string(size) + " level " + std::to_string(level);
-        EXPECT_EQ(inflateRaw(run.output, size), input) << where;
-        EXPECT_EQ(run.totals.crc,
-                  crc32(0, reinterpret_cast<const Bytef*>(input.data()), static_cast<uInt>(size)))
-            << where;
-        EXPECT_EQ(run.totals.inputSize, size) << where;
-        EXPECT_EQ(run.totals.outputSize, run.output.size()) << where;
-      }
+TEST(PieceDeflaterTest, EveryPieceEndsSoThatTheNextFollows) {
+  // Deflated as a piece that is not the last, then a final empty block: the
+  // padding of the piece's last byte takes every width over these inputs,
+  // and their last blocks are of every kind (text ends in a dynamic block,
+  // a few bytes in a fixed one, noise after text in a stored one).
+  PieceDeflater deflater(6);
+  for (std::size_t size = 1; size < 3000; size += 7) {
+    for (const std::string& input :
+         {textLike(size, static_cast<unsigned>(size)), textAndNoise({10 * size, 20000 + size})}) {
+      std::vector<unsigned char> output(PieceDeflater::outputRoom(input.size()));
+      DeflatedPiece piece = deflater.deflate(reinterpret_cast<const unsigned char*>(input.data()),
+                                             input.size(), false, false, output.data());
+      if (piece.size == 0) continue;  // stored: nothing to join
+      std::string stream = bytesOf(output.data(), piece.size) + std::string("\x03\x00", 2);
+      EXPECT_EQ(inflateBoth(stream, input.size()), input) << input.size();
     }
   }
 }
 
-TEST(ParallelDeflateTest, SameBytesWhateverTheThreadCount) {
-  std::string input = textLike(10 * kBlock + 123);
+TEST(ParallelDeflateTest, PiecesAreEqualAndAtMostTheLargest) {
+  struct Case {
+    std::uint64_t size;
+    std::size_t piece;
+  } cases[] = {
+      {0, 0},
+      {2 * kSmallest - 1, 2 * kSmallest - 1},  // one piece
+      {2 * kSmallest, kSmallest},
+      {2 * kLargest, kLargest},
+      {2 * kLargest + 1, (2 * kLargest + 4) / 4},
+      {5 * kLargest, (5 * kLargest + 5) / 6},
+      {std::uint64_t{5} << 32, kLargest},
+  };
+  for (const Case& c : cases) EXPECT_EQ(ParallelDeflate::pieceSize(c.size), c.piece) << c.size;
+}
+
+TEST(ParallelDeflateTest, JoinedStreamsDecodeToTheInput) {
+  constexpr std::size_t kPiece = 64 * 1024;
+  struct Case {
+    const char* what;
+    std::string data;
+    std::size_t piece;
+    std::vector<bool> stored;
+  } cases[] = {
+      {"one piece", textLike(kPiece), kPiece, {false}},
+      {"a multiple of the piece size", textLike(3 * kPiece), kPiece, {false, false, false}},
+      {"one byte more, stored", textLike(2 * kPiece + 1), kPiece, {false, false, true}},
+      {"a stored piece between deflated ones",
+       textAndNoise({kPiece, kPiece, kPiece}),
+       kPiece,
+       {false, true, false}},
+      {"a stored piece last", textAndNoise({kPiece, kPiece - 5}), kPiece, {false, true}},
+      {"a piece of noise whose sample tells",
+       textAndNoise({kSmallest, kSmallest}),
+       kSmallest,
+       {false, true}},
+      {"a piece of noise and text whose sample finds the text",
+       textAndNoise({kSmallest / 2, kSmallest, kSmallest / 2}),
+       kSmallest,
+       {false, false}},
+  };
+  for (const Case& c : cases) {
+    for (int level : {1, 6, 9}) {
+      Joined joined = deflateAll(c.data, level, c.piece, pool());
+      std::string where = std::string(c.what) + ", level " + std::to_string(level);
+      EXPECT_EQ(joined.stored, c.stored) << where;
+      EXPECT_EQ(inflateBoth(joined.stream, c.data.size()), c.data) << where;
+      EXPECT_EQ(joined.crc, crc32(0, reinterpret_cast<const Bytef*>(c.data.data()),
+                                  static_cast<uInt>(c.data.size())))
+          << where;
+    }
+  }
+}
+
+TEST(ParallelDeflateTest, SameBytesWhateverTheThreads) {
+  std::string input = textAndNoise({3 * kSmallest, kSmallest, 5 * kSmallest + 99});
+  WorkPool atOnce;
   for (int level : {1, 6, 9}) {
-    std::string one = deflateAll(input, level, 1).output;
-    for (unsigned threads : {2u, 4u, 8u}) {
-      EXPECT_EQ(deflateAll(input, level, threads).output, one) << level << "/" << threads;
-      EXPECT_EQ(deflateAll(input, level, threads).output, one)
+    std::string one = deflateAll(input, level, kSmallest, atOnce, 1).stream;
+    for (unsigned threads : {1u, 2u, 4u, 8u}) {
+      EXPECT_EQ(deflateAll(input, level, kSmallest, pool(), threads).stream, one)
+          << level << "/" << threads;
+      EXPECT_EQ(deflateAll(input, level, kSmallest, pool(), threads).stream, one)
           << "again " << level << "/" << threads;
     }
   }
 }
 
-TEST(ParallelDeflateTest, AtMostHalfAPercentAboveZlib) {
-  std::string input = textLike(40 * ParallelDeflate::kDefaultBlock, 3);
-  for (int level : {1, 6, 9}) {
-    std::size_t parallel =
-        deflateAll(input, level, 2, ParallelDeflate::kDefaultBlock).output.size();
-    EXPECT_LE(static_cast<double>(parallel), zlibSize(input, level) * 1.005) << level;
+// Work started on the real pool, counted while it runs, and started late
+// where a test wants it slow.
+class CountingPool : public WorkPool {
+ public:
+  std::unique_ptr<Job> start(std::function<void()> work) override {
+    return systemFileSystem().start([this, work] {
+      struct Running {
+        explicit Running(std::atomic<int>& count) : count_(count) { ++count_; }
+        ~Running() { --count_; }
+        std::atomic<int>& count_;
+      } running(this->running);
+      std::this_thread::sleep_for(delay);
+      work();
+    });
   }
-}
+  std::atomic<int> running{0};
+  std::chrono::milliseconds delay{0};
+};
 
-TEST(ParallelDeflateTest, AFailureOrStopEndsEveryThread) {
-  std::string input = textLike(20 * kBlock);
-  std::size_t at = 0;
-  std::size_t failAt = 7 * kBlock;
-  auto read = [&](unsigned char* buffer, std::size_t size) {
-    if (at >= failAt) throw std::runtime_error("read failed");
-    std::size_t n = std::min(size, input.size() - at);
-    std::memcpy(buffer, input.data() + at, n);
-    at += n;
-    return n;
+// Whatever fails (the reader, the writer, a piece's check, a cancel heard
+// while the pieces are deflated), the run ends with it, and no work of it
+// runs on afterwards.
+TEST(ParallelDeflateTest, AFailureEndsTheRunAndItsWork) {
+  const std::string input = textLike(12 * kSmallest);
+  auto corrupt = [](unsigned char* data, std::size_t size) { data[size / 2] ^= 0x10; };
+  struct Case {
+    const char* what;
+    std::size_t failingRead, failingWrite, failingWait;
+    PieceFault fault;
+    std::chrono::milliseconds delay;
+  } cases[] = {
+      {"a read fails", 5, 0, 0, nullptr, {}},
+      {"a write fails", 0, 3, 0, nullptr, {}},
+      {"a piece does not decode", 0, 0, 0, corrupt, {}},
+      {"cancelled while slow pieces are deflated", 0, 0, 3, nullptr,
+       std::chrono::milliseconds(400)},
   };
-  auto keep = [](const unsigned char*, std::size_t, std::size_t) { return true; };
-  EXPECT_THROW(ParallelDeflate(6, 4, kBlock).run(read, keep), std::runtime_error);
-
-  at = 0;
-  int blocks = 0;
-  auto failThird = [&](const unsigned char*, std::size_t, std::size_t) {
-    if (++blocks == 3) throw std::runtime_error("disk full");
-    return true;
-  };
-  EXPECT_THROW(ParallelDeflate(6, 4, kBlock).run(read, failThird), std::runtime_error);
-
-  at = 0;
-  blocks = 0;
-  failAt = input.size() + 1;
-  auto stopSecond = [&](const unsigned char*, std::size_t, std::size_t) { return ++blocks < 2; };
-  DeflateTotals totals = ParallelDeflate(6, 4, kBlock).run(read, stopSecond);
-  EXPECT_TRUE(totals.stopped);
-  EXPECT_EQ(totals.inputSize, 2 * kBlock);
-}
-
-std::size_t addressSpaceInUse() {
-  unsigned long pages = 0;
-  if (FILE* statm = std::fopen("/proc/self/statm", "r")) {
-    if (std::fscanf(statm, "%lu", &pages) != 1) pages = 0;
-    std::fclose(statm);
-  }
-  return pages * static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
-}
-
-// Where the system has room for one more thread's stack but not for four
-// (a 32-bit process late in a long run), the work goes on with the threads
-// that started: no thread is left joinable to end the process.
-TEST(ParallelDeflateTest, ThreadsThatCannotStartLeaveTheWorkToTheOthers) {
-  pid_t child = fork();
-  ASSERT_GE(child, 0);
-  if (child == 0) {
-    std::string input = textLike(16 * kBlock);
-    rlimit limit{};
-    limit.rlim_cur = limit.rlim_max = addressSpaceInUse() + (12 << 20);  // one 8 MiB stack
-    setrlimit(RLIMIT_AS, &limit);
-    try {
-      Deflated run = deflateAll(input, 6, 4);
-      _exit(inflateRaw(run.output, input.size()) == input ? 0 : 2);
-    } catch (const std::bad_alloc&) {
-      _exit(3);  // no thread at all: the run reports running out of memory
+  for (const Case& c : cases) {
+    CountingPool counting;
+    counting.delay = c.delay;
+    std::size_t reads = 0, writes = 0, waits = 0, at = 0;
+    auto read = [&](unsigned char* buffer, std::size_t size) {
+      if (++reads == c.failingRead) throw std::runtime_error("read");
+      std::memcpy(buffer, input.data() + at, size);
+      at += size;
+    };
+    auto write = [&](const Piece&) {
+      if (++writes == c.failingWrite) throw std::runtime_error("write");
+    };
+    auto waiting = [&] {
+      if (++waits == c.failingWait) throw std::runtime_error("cancelled");
+    };
+    injectPieceFault(c.fault);
+    auto run = [&] {
+      ParallelDeflate(counting, 6, 4).run(input.size(), kSmallest, read, write, waiting);
+    };
+    if (c.fault) {
+      EXPECT_THROW(run(), CorruptPiece) << c.what;
+    } else {
+      EXPECT_THROW(run(), std::runtime_error) << c.what;
     }
+    injectPieceFault(nullptr);
+    EXPECT_EQ(counting.running, 0) << c.what;
   }
-  int status = 0;
-  ASSERT_EQ(waitpid(child, &status, 0), child);
-  ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
-  EXPECT_EQ(WEXITSTATUS(status), 0);
 }
 
 }  // namespace

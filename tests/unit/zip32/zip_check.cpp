@@ -1,7 +1,9 @@
 #include "zip_check.h"
 
 #include <dirent.h>
+#include <libdeflate.h>
 #include <unistd.h>
+#include <zlib.h>
 
 #include <algorithm>
 #include <array>
@@ -77,6 +79,39 @@ std::string randomBytes(std::size_t size) {
   std::mt19937 random(11);
   for (char& c : bytes) c = static_cast<char>(random());
   return bytes;
+}
+
+std::string textAndNoise(std::initializer_list<std::size_t> lengths) {
+  std::string data;
+  bool text = true;
+  for (std::size_t length : lengths) {
+    data += text ? textLike(length, static_cast<unsigned>(data.size())) : randomBytes(length);
+    text = !text;
+  }
+  return data;
+}
+
+std::string inflateBoth(const std::string& stream, std::size_t size) {
+  std::string byZlib(size, '\0');
+  z_stream inflater{};
+  inflateInit2(&inflater, -MAX_WBITS);
+  inflater.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(stream.data()));
+  inflater.avail_in = static_cast<uInt>(stream.size());
+  inflater.next_out = reinterpret_cast<Bytef*>(byZlib.data());
+  inflater.avail_out = static_cast<uInt>(size);
+  bool zlibDone = inflate(&inflater, Z_FINISH) == Z_STREAM_END && inflater.avail_in == 0 &&
+                  inflater.total_out == size;
+  inflateEnd(&inflater);
+  if (!zlibDone) return "<zlib fails>";
+  std::string byLibdeflate(size, '\0');
+  libdeflate_decompressor* decompressor = libdeflate_alloc_decompressor();
+  std::size_t used = 0;
+  libdeflate_result result = libdeflate_deflate_decompress_ex(
+      decompressor, stream.data(), stream.size(), byLibdeflate.data(), size, &used, nullptr);
+  libdeflate_free_decompressor(decompressor);
+  if (result != LIBDEFLATE_SUCCESS || used != stream.size() || byLibdeflate != byZlib)
+    return "<libdeflate fails>";
+  return byZlib;
 }
 
 std::string readFile(const std::string& path) {

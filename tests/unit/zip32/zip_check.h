@@ -1,5 +1,7 @@
 // Test helpers: check an archive with outside readers, read files, make folders.
 #pragma once
+#include <cstddef>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -29,6 +31,11 @@ std::string readFile(const std::string& path);
 // Test data: words of English and Japanese (Shift-JIS) that deflate well, or noise that does not.
 std::string textLike(std::size_t size, unsigned seed = 7);
 std::string randomBytes(std::size_t size);
+// Text and noise in turns of the given lengths, text first.
+std::string textAndNoise(std::initializer_list<std::size_t> lengths);
+// A raw deflate stream decoded by zlib and by libdeflate, which must agree
+// and use all of it; "<zlib fails>" or "<libdeflate fails>" where one does not.
+std::string inflateBoth(const std::string& stream, std::size_t size);
 void writeFile(const std::string& path, const std::string& bytes);
 
 // A fresh folder under the system's temporary folder, removed afterwards.
